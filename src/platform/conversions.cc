@@ -1,0 +1,70 @@
+#include "platform/conversions.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace qv {
+
+long RoundHalfEven(double value) {
+  // nearbyint follows the default rounding mode, which is to nearest with ties to even.
+  return static_cast<long>(std::nearbyint(value));
+}
+
+std::string IntToText(long value) {
+  std::string digits = std::to_string(value);
+  return value < 0 ? digits : " " + digits;
+}
+
+std::string NumberToText(double value) {
+  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15) {
+    return IntToText(static_cast<long>(value));
+  }
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.7G", std::fabs(value));
+  std::string text = buffer;
+  if (text.rfind("0.", 0) == 0) text.erase(0, 1);
+  return (value < 0 ? "-" : " ") + text;
+}
+
+std::string PrintedNumber(double value) { return NumberToText(value) + " "; }
+
+double TextToNumber(std::string_view text) {
+  size_t i = 0;
+  auto skip_blanks = [&] {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  };
+  skip_blanks();
+  double sign = 1;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '-') sign = -1;
+    ++i;
+  }
+  double value = 0;
+  double scale = 0;  // 0 before the decimal point, then the place value of the next digit
+  for (;; ++i) {
+    skip_blanks();
+    if (i >= text.size()) break;
+    char c = text[i];
+    if (c >= '0' && c <= '9') {
+      if (scale == 0) {
+        value = value * 10 + (c - '0');
+      } else {
+        value += (c - '0') * scale;
+        scale /= 10;
+      }
+    } else if (c == '.' && scale == 0) {
+      scale = 0.1;
+    } else {
+      break;
+    }
+  }
+  return sign * value;
+}
+
+std::string TrimTrailingBlanks(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return std::string(text.substr(0, end));
+}
+
+}  // namespace qv

@@ -1,0 +1,185 @@
+#include "platform/framebuffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace qv {
+
+Framebuffer::Framebuffer() { SetMode(12); }
+
+void Framebuffer::SetMode(int mode) {
+  mode_ = mode == 9 ? 9 : 12;
+  width_ = 640;
+  height_ = mode_ == 9 ? 350 : 480;
+  pixels_.assign(static_cast<size_t>(width_) * height_, 0);
+  ++generation_;
+  ResetViewport();
+  colour_ = 15;
+  SetPenPixel(width_ / 2, height_ / 2);
+}
+
+std::uint8_t Framebuffer::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  return pixels_[static_cast<size_t>(y) * width_ + x];
+}
+
+void Framebuffer::PutRaw(int x, int y, int colour) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  std::uint8_t& p = pixels_[static_cast<size_t>(y) * width_ + x];
+  auto c = static_cast<std::uint8_t>(colour & 15);
+  if (p != c) {
+    p = c;
+    ++generation_;
+  }
+}
+
+void Framebuffer::Plot(int x, int y, int colour) {
+  if (InViewport(x, y)) PutRaw(x, y, colour);
+}
+
+void Framebuffer::SetPenPixel(int x, int y) {
+  pen_x_ = static_cast<long>(x) * kPenUnit + kPenUnit / 2;
+  pen_y_ = static_cast<long>(y) * kPenUnit + kPenUnit / 2;
+}
+
+void Framebuffer::FillBox(int x1, int y1, int x2, int y2, int colour) {
+  colour_ = colour & 15;
+  int left = std::max(std::min(x1, x2), view_x1_), right = std::min(std::max(x1, x2), view_x2_);
+  int top = std::max(std::min(y1, y2), view_y1_), bottom = std::min(std::max(y1, y2), view_y2_);
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) PutRaw(x, y, colour);
+  }
+  SetPenPixel(x2, y2);
+}
+
+void Framebuffer::OutlineBox(int x1, int y1, int x2, int y2, int colour) {
+  colour_ = colour & 15;
+  int left = std::min(x1, x2), right = std::max(x1, x2);
+  int top = std::min(y1, y2), bottom = std::max(y1, y2);
+  for (int x = left; x <= right; ++x) {
+    Plot(x, top, colour);
+    Plot(x, bottom, colour);
+  }
+  for (int y = top; y <= bottom; ++y) {
+    Plot(left, y, colour);
+    Plot(right, y, colour);
+  }
+  SetPenPixel(x2, y2);
+}
+
+void Framebuffer::DrawCircle(int x, int y, int r, int colour) {
+  colour_ = colour & 15;
+  // Enough points that neighbouring ones are never more than a pixel apart; consecutive points
+  // are joined so the outline is closed whatever the radius.
+  int steps = std::max(16, 8 * (std::abs(r) + 1));
+  int last_x = 0, last_y = 0;
+  for (int i = 0; i <= steps; ++i) {
+    double t = 2 * std::numbers::pi * i / steps;
+    int px = x + static_cast<int>(std::lround(r * std::cos(t)));
+    int py = y - static_cast<int>(std::lround(r * aspect() * std::sin(t)));
+    if (i == 0) {
+      Plot(px, py, colour);
+    } else if (px != last_x || py != last_y) {
+      DrawLine(last_x, last_y, px, py, colour);
+    }
+    last_x = px;
+    last_y = py;
+  }
+  SetPenPixel(x, y);
+}
+
+void Framebuffer::FloodFill(int x, int y, int colour, int border) {
+  colour_ = colour & 15;
+  SetPenPixel(x, y);
+  border &= 15;
+  if (!InViewport(x, y) || Pixel(x, y) == border) return;
+  // A visited map rather than a colour test, so a region that already holds the fill colour in
+  // places is still filled completely.
+  std::vector<bool> seen(pixels_.size(), false);
+  std::vector<std::pair<int, int>> stack{{x, y}};
+  seen[static_cast<size_t>(y) * width_ + x] = true;
+  while (!stack.empty()) {
+    auto [cx, cy] = stack.back();
+    stack.pop_back();
+    PutRaw(cx, cy, colour);
+    const int next[4][2] = {{cx - 1, cy}, {cx + 1, cy}, {cx, cy - 1}, {cx, cy + 1}};
+    for (const auto& n : next) {
+      if (!InViewport(n[0], n[1])) continue;
+      size_t index = static_cast<size_t>(n[1]) * width_ + n[0];
+      if (seen[index] || pixels_[index] == border) continue;
+      seen[index] = true;
+      stack.emplace_back(n[0], n[1]);
+    }
+  }
+}
+
+void Framebuffer::DrawLine(int x1, int y1, int x2, int y2, int colour) {
+  int dx = x2 - x1, dy = y2 - y1;
+  int steps = std::max(std::abs(dx), std::abs(dy));
+  if (steps == 0) {
+    Plot(x1, y1, colour);
+    return;
+  }
+  // The minor coordinate is the ideal one rounded to the nearest pixel, halves away from the
+  // start point, so a line drawn the other way round may differ only on exact halves.
+  auto offset = [steps](int i, int d) {
+    long num = 2L * i * std::abs(d) + steps;
+    long value = num / (2L * steps);
+    return static_cast<int>(d < 0 ? -value : value);
+  };
+  for (int i = 0; i <= steps; ++i) Plot(x1 + offset(i, dx), y1 + offset(i, dy), colour);
+}
+
+PixelBlock Framebuffer::SaveBlock(int x1, int y1, int x2, int y2) const {
+  PixelBlock block;
+  int left = std::min(x1, x2), top = std::min(y1, y2);
+  block.width = std::abs(x2 - x1) + 1;
+  block.height = std::abs(y2 - y1) + 1;
+  block.pixels.reserve(static_cast<size_t>(block.width) * block.height);
+  for (int y = top; y < top + block.height; ++y) {
+    for (int x = left; x < left + block.width; ++x) block.pixels.push_back(Pixel(x, y));
+  }
+  return block;
+}
+
+void Framebuffer::RestoreBlock(int x, int y, const PixelBlock& block) {
+  for (int row = 0; row < block.height; ++row) {
+    for (int col = 0; col < block.width; ++col) {
+      Plot(x + col, y + row, block.pixels[static_cast<size_t>(row) * block.width + col]);
+    }
+  }
+}
+
+void Framebuffer::SetViewport(int x1, int y1, int x2, int y2) {
+  view_x1_ = std::clamp(std::min(x1, x2), 0, width_ - 1);
+  view_x2_ = std::clamp(std::max(x1, x2), 0, width_ - 1);
+  view_y1_ = std::clamp(std::min(y1, y2), 0, height_ - 1);
+  view_y2_ = std::clamp(std::max(y1, y2), 0, height_ - 1);
+}
+
+void Framebuffer::ResetViewport() { SetViewport(0, 0, width_ - 1, height_ - 1); }
+
+void Framebuffer::ClearViewport() {
+  for (int y = view_y1_; y <= view_y2_; ++y) {
+    for (int x = view_x1_; x <= view_x2_; ++x) PutRaw(x, y, 0);
+  }
+}
+
+void Framebuffer::FillRaw(int x1, int y1, int x2, int y2, int colour) {
+  for (int y = std::max(0, y1); y <= std::min(y2, height_ - 1); ++y) {
+    for (int x = std::max(0, x1); x <= std::min(x2, width_ - 1); ++x) PutRaw(x, y, colour);
+  }
+}
+
+void Framebuffer::MoveRows(int from, int to, int count) {
+  for (int i = 0; i < count; ++i) {
+    int src = from < to ? from + count - 1 - i : from + i;
+    int dst = src - from + to;
+    if (src < 0 || dst < 0 || src >= height_ || dst >= height_) continue;
+    for (int x = 0; x < width_; ++x) PutRaw(x, dst, Pixel(x, src));
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,151 @@
+#include "platform/headless/headless_backend.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "platform/headless/cp437.h"
+#include "platform/headless/png.h"
+
+namespace qv {
+
+HeadlessBackend::HeadlessBackend(Script script, std::ostream& log)
+    : script_(std::move(script)), log_(log), pixels_(640 * 480, 0) {}
+
+bool HeadlessBackend::DisplayOffers(int mode) {
+  return (mode == 12 && script_.offers_mode_12) || (mode == 9 && script_.offers_mode_9);
+}
+
+double HeadlessBackend::SecondsSinceMidnight() {
+  double seconds = script_.start_seconds + static_cast<double>(now_) / 1000.0;
+  while (seconds >= 86400) seconds -= 86400;
+  return seconds;
+}
+
+void HeadlessBackend::Log(const std::string& what) { log_ << now_ << ' ' << what << '\n'; }
+
+void HeadlessBackend::Beep() { Log("beep"); }
+
+void HeadlessBackend::TextLine(const std::string& line) {
+  std::string utf8;
+  for (unsigned char c : line) utf8 += Cp437ToUtf8(c);
+  Log("text " + utf8);
+}
+
+bool HeadlessBackend::QuitRequested() { return ScriptRanOut(); }
+
+void HeadlessBackend::Poll(std::int64_t /*deadline_ms*/) {
+  ++now_;
+  RunDueEvents();
+}
+
+void HeadlessBackend::WaitUntil(std::int64_t deadline_ms) {
+  // Every event due by now has run, so the next one (or the end of the script) lies ahead.
+  while (now_ < deadline_ms && keys_.empty() && !ScriptRanOut()) {
+    std::int64_t next =
+        next_ < script_.events.size() ? script_.events[next_].time : script_.end_time;
+    now_ = std::max(now_ + 1, std::min(deadline_ms, next));
+    RunDueEvents();
+  }
+}
+
+void HeadlessBackend::RunDueEvents() {
+  while (next_ < script_.events.size() && script_.events[next_].time <= now_) {
+    Run(script_.events[next_++]);
+  }
+}
+
+void HeadlessBackend::WarpPointer(int x, int y) {
+  pointer_.x = x;
+  pointer_.y = y;
+}
+
+int HeadlessBackend::TakeKey() {
+  if (keys_.empty()) return kNoKey;
+  int key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void HeadlessBackend::Run(const ScriptEvent& e) {
+  switch (e.kind) {
+    case ScriptEvent::kMove:
+      pointer_.x = e.x;
+      pointer_.y = e.y;
+      break;
+    case ScriptEvent::kPress:
+      if (e.left && !pointer_.left_down) {
+        pointer_.left_down = true;
+        ++pointer_.left_presses;
+      }
+      if (e.right && !pointer_.right_down) {
+        pointer_.right_down = true;
+        ++pointer_.right_presses;
+      }
+      break;
+    case ScriptEvent::kRelease:
+      if (e.left) pointer_.left_down = false;
+      if (e.right) pointer_.right_down = false;
+      break;
+    case ScriptEvent::kKey:
+      keys_.push_back(e.key);
+      break;
+    case ScriptEvent::kShot:
+    case ScriptEvent::kShotWithPointer: {
+      std::vector<std::uint8_t> pixels =
+          e.kind == ScriptEvent::kShot ? pixels_ : PixelsWithPointer();
+      std::string error;
+      if (!WritePalettePng(e.file, width_, height_, pixels.data(), error)) output_error_ = error;
+      break;
+    }
+    case ScriptEvent::kDump:
+      WriteDump(e.file);
+      break;
+  }
+}
+
+void HeadlessBackend::Present(const Frame& frame) {
+  width_ = frame.width;
+  height_ = frame.height;
+  pixels_.assign(frame.pixels, frame.pixels + static_cast<size_t>(width_) * height_);
+  pointer_image_ = frame.pointer;
+  text_rows_ = frame.text_rows;
+  size_t cells = static_cast<size_t>(text_rows_) * 80;
+  text_chars_.assign(frame.text_chars, frame.text_chars + cells);
+  text_colours_.assign(frame.text_colours, frame.text_colours + cells);
+}
+
+std::vector<std::uint8_t> HeadlessBackend::PixelsWithPointer() const {
+  std::vector<std::uint8_t> pixels = pixels_;
+  const PointerImage& p = pointer_image_;
+  if (!p.visible) return pixels;
+  for (int row = 0; row < 16; ++row) {
+    for (int col = 0; col < 16; ++col) {
+      int x = p.x - p.hot_x + col, y = p.y - p.hot_y + row;
+      if (x < 0 || y < 0 || x >= width_ || y >= height_) continue;
+      int bit = 0x8000 >> col;
+      int s = (p.screen_mask[row] & bit) ? 15 : 0;
+      int c = (p.cursor_mask[row] & bit) ? 15 : 0;
+      std::uint8_t& pixel = pixels[static_cast<size_t>(y) * width_ + x];
+      pixel = static_cast<std::uint8_t>((pixel & s) ^ c);
+    }
+  }
+  return pixels;
+}
+
+void HeadlessBackend::WriteDump(const std::string& file) {
+  std::ofstream out(file, std::ios::binary);
+  for (int row = 0; row < text_rows_; ++row) {
+    for (int col = 0; col < 80; ++col) out << Cp437ToUtf8(text_chars_[row * 80 + col]);
+    out << '\n';
+  }
+  out << "--\n";
+  static const char kHex[] = "0123456789ABCDEF";
+  for (int row = 0; row < text_rows_; ++row) {
+    for (int col = 0; col < 80; ++col) out << kHex[text_colours_[row * 80 + col] & 15];
+    out << '\n';
+  }
+  out.flush();
+  if (!out) output_error_ = file + ": cannot write the text dump";
+}
+
+}  // namespace qv

@@ -1,0 +1,66 @@
+#pragma once
+// The virtual-time backend: input comes from a script, time passes only when the program
+// samples input (1 ms a sample) or waits, and the script's shots and dumps record the output.
+
+#include <cstdint>
+#include <deque>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/headless/script.h"
+
+namespace qv {
+
+class HeadlessBackend : public Backend {
+ public:
+  // Events are logged to `log`, each line led by its virtual time.
+  HeadlessBackend(Script script, std::ostream& log);
+
+  bool DisplayOffers(int mode) override;
+  bool MousePresent() override { return script_.mouse; }
+  std::string CommandLine() override { return script_.args; }
+  std::int64_t NowMs() override { return now_; }
+  double SecondsSinceMidnight() override;
+  void Poll(std::int64_t deadline_ms) override;
+  void WaitUntil(std::int64_t deadline_ms) override;
+  bool QuitRequested() override;
+  PointerState& Pointer() override { return pointer_; }
+  void WarpPointer(int x, int y) override;
+  int PeekKey() override { return keys_.empty() ? kNoKey : keys_.front(); }
+  int TakeKey() override;
+  void Present(const Frame& frame) override;
+  void Beep() override;
+  void TextLine(const std::string& line) override;
+
+  // Writes a log line at the current virtual time.
+  void Log(const std::string& what);
+  // Set when a shot or dump could not be written; the runner reports it.
+  const std::string& output_error() const { return output_error_; }
+  bool ScriptRanOut() const { return next_ >= script_.events.size() && now_ >= script_.end_time; }
+
+ private:
+  void RunDueEvents();
+  void Run(const ScriptEvent& e);
+  std::vector<std::uint8_t> PixelsWithPointer() const;
+  void WriteDump(const std::string& file);
+
+  Script script_;
+  std::ostream& log_;
+  std::int64_t now_ = 0;
+  size_t next_ = 0;
+  PointerState pointer_;
+  std::deque<int> keys_;
+  // The last picture presented, copied, so that a shot shows exactly what the screen showed.
+  int width_ = 640;
+  int height_ = 480;
+  std::vector<std::uint8_t> pixels_;
+  PointerImage pointer_image_;
+  int text_rows_ = 0;
+  std::vector<std::uint8_t> text_chars_;
+  std::vector<std::uint8_t> text_colours_;
+  std::string output_error_;
+};
+
+}  // namespace qv

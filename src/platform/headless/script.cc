@@ -1,0 +1,176 @@
+#include "platform/headless/script.h"
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+
+namespace qv {
+namespace {
+
+bool ParseInt(const std::string& word, long& value) {
+  const char* end = word.data() + word.size();
+  auto [ptr, ec] = std::from_chars(word.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) {
+    if (w[0] == '#') break;  // a trailing comment
+    words.push_back(w);
+  }
+  return words;
+}
+
+bool ParseButtons(const std::string& word, bool& left, bool& right) {
+  left = word == "left" || word == "both";
+  right = word == "right" || word == "both";
+  return left || right;
+}
+
+bool ParseKey(const std::string& word, int& key) {
+  static const struct {
+    const char* name;
+    int code;
+  } kNamed[] = {{"Enter", 13}, {"Escape", 27}, {"Backspace", 8}, {"Tab", 9}, {"Space", 32}};
+  for (const auto& k : kNamed) {
+    if (word == k.name) {
+      key = k.code;
+      return true;
+    }
+  }
+  if (word.size() == 1) {
+    key = static_cast<unsigned char>(word[0]);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ParseScript(const std::string& text, Script& script, std::string& error) {
+  std::istringstream in(text);
+  std::string line;
+  std::int64_t now = 0;
+  int number = 0;
+  auto fail = [&](const std::string& why) {
+    error = "script line " + std::to_string(number) + ": " + why;
+    return false;
+  };
+  auto add = [&](ScriptEvent::Kind kind) -> ScriptEvent& {
+    ScriptEvent& e = script.events.emplace_back();
+    e.time = now;
+    e.kind = kind;
+    return e;
+  };
+  auto add_move = [&](long x, long y) {
+    ScriptEvent& e = add(ScriptEvent::kMove);
+    e.x = static_cast<int>(x);
+    e.y = static_cast<int>(y);
+  };
+  auto add_buttons = [&](ScriptEvent::Kind kind, bool left, bool right) {
+    ScriptEvent& e = add(kind);
+    e.left = left;
+    e.right = right;
+  };
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    size_t command_end = line.find_first_of(" \t", start);
+    std::string command = line.substr(start, command_end - start);
+    // The rest of the line, taken literally by the commands that carry text.
+    std::string rest;
+    if (command_end != std::string::npos) {
+      size_t rest_start = line.find_first_not_of(" \t", command_end);
+      if (rest_start != std::string::npos) rest = line.substr(rest_start);
+    }
+    std::vector<std::string> args = Words(rest);
+    long a = 0, b = 0;
+    if (command == "display") {
+      if (args.empty()) return fail("display needs 12, 9 or none");
+      script.offers_mode_12 = script.offers_mode_9 = false;
+      for (const auto& w : args) {
+        if (w == "12") {
+          script.offers_mode_12 = true;
+        } else if (w == "9") {
+          script.offers_mode_9 = true;
+        } else if (w != "none") {
+          return fail("unknown display mode '" + w + "'");
+        }
+      }
+    } else if (command == "mouse") {
+      if (args.size() != 1 || (args[0] != "yes" && args[0] != "no")) {
+        return fail("mouse needs yes or no");
+      }
+      script.mouse = args[0] == "yes";
+    } else if (command == "args") {
+      script.args = rest;
+    } else if (command == "time") {
+      int h = 0, m = 0, s = 0;
+      char c1 = 0, c2 = 0;
+      std::istringstream t(args.empty() ? "" : args[0]);
+      if (args.size() != 1 || !(t >> h >> c1 >> m >> c2 >> s) || c1 != ':' || c2 != ':' || h < 0 ||
+          h > 23 || m < 0 || m > 59 || s < 0 || s > 59) {
+        return fail("time needs HH:MM:SS");
+      }
+      script.start_seconds = h * 3600 + m * 60 + s;
+    } else if (command == "wait") {
+      if (args.size() != 1 || !ParseInt(args[0], a) || a < 0) return fail("wait needs MS >= 0");
+      now += a;
+    } else if (command == "move") {
+      if (args.size() != 2 || !ParseInt(args[0], a) || !ParseInt(args[1], b)) {
+        return fail("move needs X Y");
+      }
+      add_move(a, b);
+    } else if (command == "press" || command == "release") {
+      bool left = false, right = false;
+      if (args.size() != 1 || !ParseButtons(args[0], left, right)) {
+        return fail(command + " needs left, right or both");
+      }
+      add_buttons(command == "press" ? ScriptEvent::kPress : ScriptEvent::kRelease, left, right);
+    } else if (command == "click") {
+      bool left = true, right = false;
+      if (args.size() < 2 || args.size() > 3 || !ParseInt(args[0], a) || !ParseInt(args[1], b) ||
+          (args.size() == 3 && !ParseButtons(args[2], left, right))) {
+        return fail("click needs X Y [left|right|both]");
+      }
+      add_move(a, b);
+      if (left && right) {
+        add_buttons(ScriptEvent::kPress, true, false);
+        now += 10;
+        add_buttons(ScriptEvent::kPress, false, true);
+      } else {
+        add_buttons(ScriptEvent::kPress, left, right);
+      }
+      now += 40;
+      add_buttons(ScriptEvent::kRelease, left, right);
+      now += 40;
+    } else if (command == "key") {
+      int key = 0;
+      if (args.size() != 1 || !ParseKey(args[0], key)) {
+        return fail("key needs Enter, Escape, Backspace, Tab, Space or one character");
+      }
+      add(ScriptEvent::kKey).key = key;
+    } else if (command == "type") {
+      for (unsigned char c : rest) {
+        add(ScriptEvent::kKey).key = c;
+        now += 20;
+      }
+    } else if (command == "shot" || command == "shotp" || command == "dump") {
+      if (args.size() != 1) return fail(command + " needs a file name");
+      auto kind = command == "shot"    ? ScriptEvent::kShot
+                  : command == "shotp" ? ScriptEvent::kShotWithPointer
+                                       : ScriptEvent::kDump;
+      add(kind).file = args[0];
+    } else {
+      return fail("unknown command '" + command + "'");
+    }
+  }
+  script.end_time = now;
+  return true;
+}
+
+}  // namespace qv

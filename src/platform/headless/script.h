@@ -1,0 +1,36 @@
+#pragma once
+// The headless runner's script: machine settings applied before start-up, and input and
+// output events on a timeline of virtual milliseconds.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct ScriptEvent {
+  enum Kind { kMove, kPress, kRelease, kKey, kShot, kShotWithPointer, kDump };
+  std::int64_t time = 0;
+  Kind kind = kMove;
+  int x = 0;
+  int y = 0;
+  bool left = false;  // kPress / kRelease: which buttons
+  bool right = false;
+  int key = 0;
+  std::string file;
+};
+
+struct Script {
+  bool offers_mode_12 = true;
+  bool offers_mode_9 = true;
+  bool mouse = true;
+  std::string args;
+  double start_seconds = 12 * 3600;  // time of day at virtual time 0
+  std::vector<ScriptEvent> events;   // in time order
+  std::int64_t end_time = 0;         // when the script has run out
+};
+
+// Reads a script; on a line it cannot read, returns false with a one-line message in `error`.
+bool ParseScript(const std::string& text, Script& script, std::string& error);
+
+}  // namespace qv
