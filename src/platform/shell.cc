@@ -1,0 +1,7 @@
+#include "platform/platform.h"
+
+namespace qv {
+
+void Platform::RunShell() {}
+
+}  // namespace qv
