@@ -1,0 +1,624 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace qv {
+namespace {
+
+constexpr int kMaxRecordLength = 32767;
+constexpr int kCtrlZ = 0x1A;
+// A number field longer than this is not a number anyone wrote; it is kept from growing
+// without bound when a file of something else is read.
+constexpr std::size_t kMaxFieldLength = 80;
+
+bool ValidName(const std::string& name) {
+  return !name.empty() && name.find('\0') == std::string::npos;
+}
+
+std::string DirectoryPart(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return name.substr(0, slash);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// ENOENT alone cannot tell a missing file from a missing directory on its path. A creating open
+// fails with it only when a directory is missing; a reading open looks at the directory part.
+int OpenErrorCode(int errno_value, const std::string& name, bool creating) {
+  if (errno_value == ENOENT && (creating || !IsDirectory(DirectoryPart(name)))) {
+    return kPathNotFound;
+  }
+  return FileErrorCode(errno_value);
+}
+
+bool MayNotWrite(int errno_value) {
+  return errno_value == EACCES || errno_value == EPERM || errno_value == EROFS;
+}
+
+enum class Access { kRead, kReadWrite, kWrite };
+
+struct Opened {
+  int fd = -1;
+  bool writable = false;
+};
+
+// Opens `name` for `access`, or raises one code and gives fd -1. O_NONBLOCK keeps the open of a
+// FIFO from waiting for a partner forever; the type check then turns it away.
+Opened OpenByName(const std::string& name, Access access, ErrorReporter& errors) {
+  if (!ValidName(name)) {
+    errors.Raise(kBadFileName);
+    return {};
+  }
+  const int common = O_NONBLOCK | O_CLOEXEC;
+  Opened opened;
+  int fd = -1;
+  switch (access) {
+    case Access::kRead:
+      fd = ::open(name.c_str(), O_RDONLY | common);
+      if (fd < 0) {
+        errors.Raise(OpenErrorCode(errno, name, false));
+        return {};
+      }
+      break;
+    case Access::kWrite:
+      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | common, 0666);
+      if (fd < 0) {
+        errors.Raise(OpenErrorCode(errno, name, true));
+        return {};
+      }
+      opened.writable = true;
+      break;
+    case Access::kReadWrite: {
+      fd = ::open(name.c_str(), O_RDWR | O_CREAT | common, 0666);
+      opened.writable = fd >= 0;
+      // A settings file that may only be read still gives its settings; writing it then
+      // raises 70 at the write.
+      if (fd < 0 && MayNotWrite(errno)) {
+        const int first_error = errno;
+        fd = ::open(name.c_str(), O_RDONLY | common);
+        if (fd < 0) errno = first_error;
+      }
+      if (fd < 0) {
+        errors.Raise(OpenErrorCode(errno, name, true));
+        return {};
+      }
+      break;
+    }
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int code = FileErrorCode(errno);
+    ::close(fd);
+    errors.Raise(code);
+    return {};
+  }
+  const bool fits = S_ISREG(st.st_mode) || (access == Access::kWrite && S_ISCHR(st.st_mode));
+  if (!fits) {
+    ::close(fd);
+    errors.Raise(kPathFileAccessError);
+    return {};
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  opened.fd = fd;
+  return opened;
+}
+
+// Closes `*fd` and sets it to -1. Returns the errno of a failing close, 0 otherwise. EINTR is
+// no failure: Linux has released the descriptor anyway.
+int CloseDescriptor(int* fd) {
+  if (*fd < 0) return 0;
+  const int result = ::close(*fd);
+  *fd = -1;
+  return result != 0 && errno != EINTR ? errno : 0;
+}
+
+// Reads up to `size` bytes at `offset`; returns the count read (short at the end of the file),
+// or -1 with errno set.
+std::int64_t ReadAt(int fd, std::uint8_t* data, std::size_t size, std::int64_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+// Writes all of `size` bytes at `offset`, or returns false with errno set.
+bool WriteAt(int fd, const std::uint8_t* data, std::size_t size, std::int64_t offset) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool LessIgnoringCase(const std::string& a, const std::string& b) {
+  const auto lower_less = [](char x, char y) {
+    return static_cast<unsigned char>(LowerAscii(x)) < static_cast<unsigned char>(LowerAscii(y));
+  };
+  if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), lower_less)) {
+    return true;
+  }
+  if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), lower_less)) {
+    return false;
+  }
+  return a < b;  // names that differ only in case keep one fixed order
+}
+
+bool IsSeparator(int c) { return c == ' ' || c == '\t' || c == ',' || c == '\r' || c == '\n'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+enum class Parse { kNumber, kNotANumber, kTooLarge };
+
+// Checks the form of a number field and converts it. from_chars is used because it does not
+// depend on the locale's decimal point.
+Parse ParseNumber(std::string_view field, double* value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+  std::string digits;
+  std::string fraction;
+  while (i < field.size() && IsDigit(field[i])) digits += field[i++];
+  if (i < field.size() && field[i] == '.') {
+    ++i;
+    while (i < field.size() && IsDigit(field[i])) fraction += field[i++];
+  }
+  if (digits.empty() && fraction.empty()) return Parse::kNotANumber;
+  std::string exponent;
+  if (i < field.size() &&
+      (field[i] == 'E' || field[i] == 'e' || field[i] == 'D' || field[i] == 'd')) {
+    ++i;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) exponent += field[i++];
+    while (i < field.size() && IsDigit(field[i])) exponent += field[i++];
+    if (exponent.empty() || !IsDigit(exponent.back())) return Parse::kNotANumber;
+  }
+  if (i != field.size()) return Parse::kNotANumber;
+
+  std::string text = (digits.empty() ? "0" : digits) + "." + (fraction.empty() ? "0" : fraction);
+  if (!exponent.empty()) text += "e" + exponent;
+  double magnitude = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+  if (error == std::errc::result_out_of_range) {
+    // Too small to tell from zero is zero; too large is an overflow.
+    if (exponent.empty() || exponent[0] != '-') return Parse::kTooLarge;
+    magnitude = 0;
+  } else if (error != std::errc() || end != text.data() + text.size()) {
+    return Parse::kNotANumber;
+  }
+  *value = negative ? -magnitude : magnitude;
+  return Parse::kNumber;
+}
+
+}  // namespace
+
+int FileErrorCode(int errno_value) {
+  switch (errno_value) {
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+      return kPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+    case EAGAIN:  // a lock held by another program
+      return kPermissionDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    case ENAMETOOLONG:
+    case EINVAL:  // file systems that refuse some characters in names say this
+    case EILSEQ:
+      return kBadFileName;
+    case EIO:
+      return kDeviceIoError;
+    case EISDIR:
+    case ELOOP:
+    case EBUSY:
+    case EMFILE:
+    case ENFILE:
+    case EOVERFLOW:
+      return kPathFileAccessError;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+      return kDiskNotReady;
+    case EUCLEAN:
+    case EBADMSG:
+      return kDiskMediaError;
+    case ENOMEM:
+      return kOutOfMemory;
+    default:
+      return kDeviceIoError;
+  }
+}
+
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
+  // Greedy matching that returns to the last `*` on a mismatch: linear in practice, and never
+  // the exponential recursion a pattern like "*a*a*a*b" would cost.
+  std::size_t n = 0;
+  std::size_t p = 0;
+  std::size_t star = std::string_view::npos;
+  std::size_t star_n = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_n = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++star_n;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<std::string> ListFiles(const std::string& name_pattern, ErrorReporter& errors) {
+  const std::size_t slash = name_pattern.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : DirectoryPart(name_pattern);
+  const std::string pattern =
+      slash == std::string::npos ? name_pattern : name_pattern.substr(slash + 1);
+  if (!ValidName(name_pattern) || pattern.empty()) {
+    errors.Raise(kBadFileName);
+    return {};
+  }
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) {
+    errors.Raise(errno == ENOENT ? kPathNotFound : FileErrorCode(errno));
+    return {};
+  }
+  std::vector<std::string> names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      if (errno != 0) {
+        const int code = FileErrorCode(errno);
+        ::closedir(dir);
+        errors.Raise(code);
+        return {};
+      }
+      break;
+    }
+    if (!MatchesPattern(entry->d_name, pattern)) continue;
+    struct stat st;
+    // Following links: a link to a board file is a board file.
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) {
+      names.emplace_back(entry->d_name);
+    }
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end(), LessIgnoringCase);
+  return names;
+}
+
+std::vector<std::string> ListingRows(const std::vector<std::string>& names, int width) {
+  std::size_t longest = 0;
+  for (const std::string& name : names) longest = std::max(longest, name.size());
+  const std::size_t column = longest + 2;
+  const std::size_t per_row =
+      std::max<std::size_t>(1, static_cast<std::size_t>(std::max(width, 0)) / column);
+  std::vector<std::string> rows;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i % per_row == 0) rows.emplace_back();
+    std::string& row = rows.back();
+    row += names[i];
+    // Pad between columns only, so that no row ends in blanks.
+    if ((i + 1) % per_row != 0 && i + 1 < names.size()) {
+      row.resize(row.size() + column - names[i].size(), ' ');
+    }
+  }
+  return rows;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool BinaryFile::Open(const std::string& name) {
+  Close();
+  const Opened opened = OpenByName(name, Access::kReadWrite, errors_);
+  fd_ = opened.fd;
+  writable_ = opened.writable;
+  return IsOpen();
+}
+
+std::int16_t BinaryFile::ReadWord(std::int64_t position) {
+  if (!IsOpen()) {
+    errors_.Raise(kBadFileNameOrNumber);
+    return 0;
+  }
+  if (position < 1 || position > std::numeric_limits<std::int64_t>::max() - 2) {
+    errors_.Raise(kIllegalFunctionCall);
+    return 0;
+  }
+  std::uint8_t bytes[2] = {0, 0};
+  if (ReadAt(fd_, bytes, 2, position - 1) < 0) {
+    errors_.Raise(FileErrorCode(errno));
+    return 0;
+  }
+  return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+void BinaryFile::WriteWord(std::int64_t position, std::int16_t value) {
+  if (!IsOpen()) {
+    errors_.Raise(kBadFileNameOrNumber);
+    return;
+  }
+  if (position < 1 || position > std::numeric_limits<std::int64_t>::max() - 2) {
+    errors_.Raise(kIllegalFunctionCall);
+    return;
+  }
+  if (!writable_) {
+    errors_.Raise(kPermissionDenied);
+    return;
+  }
+  const auto word = static_cast<std::uint16_t>(value);
+  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(word & 0xFF),
+                                 static_cast<std::uint8_t>(word >> 8)};
+  if (!WriteAt(fd_, bytes, 2, position - 1)) errors_.Raise(FileErrorCode(errno));
+}
+
+void BinaryFile::Close() {
+  if (const int error = CloseDescriptor(&fd_); error != 0) errors_.Raise(FileErrorCode(error));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool RecordFile::Open(const std::string& name, int record_length) {
+  Close();
+  if (record_length < 1 || record_length > kMaxRecordLength) {
+    errors_.Raise(kIllegalFunctionCall);
+    return false;
+  }
+  record_length_ = record_length;
+  const Opened opened = OpenByName(name, Access::kReadWrite, errors_);
+  fd_ = opened.fd;
+  writable_ = opened.writable;
+  return IsOpen();
+}
+
+std::vector<std::uint8_t> RecordFile::Read(int record_number) {
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(record_length_), 0);
+  if (!IsOpen()) {
+    errors_.Raise(kBadFileNameOrNumber);
+    return record;
+  }
+  if (record_number < 1) {
+    errors_.Raise(kIllegalFunctionCall);
+    return record;
+  }
+  const std::int64_t offset = static_cast<std::int64_t>(record_number - 1) * record_length_;
+  if (ReadAt(fd_, record.data(), record.size(), offset) < 0) {
+    const int code = FileErrorCode(errno);
+    std::fill(record.begin(), record.end(), 0);
+    errors_.Raise(code);
+  }
+  return record;
+}
+
+void RecordFile::Write(int record_number, std::span<const std::uint8_t> data) {
+  if (!IsOpen()) {
+    errors_.Raise(kBadFileNameOrNumber);
+    return;
+  }
+  if (record_number < 1 || data.size() > static_cast<std::size_t>(record_length_)) {
+    errors_.Raise(kIllegalFunctionCall);
+    return;
+  }
+  if (!writable_) {
+    errors_.Raise(kPermissionDenied);
+    return;
+  }
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(record_length_), 0);
+  std::copy(data.begin(), data.end(), record.begin());
+  const std::int64_t offset = static_cast<std::int64_t>(record_number - 1) * record_length_;
+  if (!WriteAt(fd_, record.data(), record.size(), offset)) errors_.Raise(FileErrorCode(errno));
+}
+
+void RecordFile::Close() {
+  if (const int error = CloseDescriptor(&fd_); error != 0) errors_.Raise(FileErrorCode(error));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool TextOutput::Open(const std::string& name) {
+  Close();
+  fd_ = OpenByName(name, Access::kWrite, errors_).fd;
+  failed_ = false;
+  return IsOpen();
+}
+
+void TextOutput::Put(std::string_view bytes) {
+  if (!IsOpen()) {
+    errors_.Raise(kBadFileNameOrNumber);
+    return;
+  }
+  if (failed_) return;
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      errors_.Raise(n < 0 ? FileErrorCode(errno) : kDeviceIoError);
+      return;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void TextOutput::Print(std::string_view text) { Put(text); }
+
+void TextOutput::PrintNumber(int value) {
+  char text[16] = {' '};
+  // A negative number's own minus sign takes the place of the leading blank.
+  char* const start = value < 0 ? text : text + 1;
+  char* end = std::to_chars(start, text + sizeof(text) - 1, value).ptr;
+  *end++ = ' ';
+  Put(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+void TextOutput::EndLine() { Put("\r\n"); }
+
+void TextOutput::Close() {
+  const int error = CloseDescriptor(&fd_);
+  // Some file systems (network ones, quotas) report a lost write only at the close.
+  if (error != 0 && !failed_) errors_.Raise(FileErrorCode(error));
+  failed_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool TextInput::Open(const std::string& name) {
+  Close();
+  fd_ = OpenByName(name, Access::kRead, errors_).fd;
+  at_end_ = false;
+  read_failed_ = false;
+  begin_ = end_ = 0;
+  return IsOpen();
+}
+
+// The next byte without taking it, or -1 at the end of the text. A read error is raised here
+// and ends the text, so that the operation that met it reports it and nothing more.
+int TextInput::Peek() {
+  if (begin_ == end_ && !at_end_) {
+    for (;;) {
+      const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        read_failed_ = true;
+        errors_.Raise(FileErrorCode(errno));
+      }
+      if (n <= 0) {
+        at_end_ = true;
+      } else {
+        begin_ = 0;
+        end_ = static_cast<std::size_t>(n);
+      }
+      break;
+    }
+  }
+  if (begin_ == end_) return -1;
+  const int c = static_cast<unsigned char>(buffer_[begin_]);
+  if (c == kCtrlZ) {
+    at_end_ = true;
+    begin_ = end_;
+    return -1;
+  }
+  return c;
+}
+
+void TextInput::SkipSeparators() {
+  while (IsSeparator(Peek())) ++begin_;
+}
+
+bool TextInput::ReadValue(double* value) {
+  *value = 0;
+  if (!IsOpen()) {
+    errors_.Raise(kBadFileNameOrNumber);
+    return false;
+  }
+  const bool failed_before = read_failed_;
+  SkipSeparators();
+  std::string field;
+  bool too_long = false;
+  for (int c = Peek(); c >= 0 && !IsSeparator(c); c = Peek()) {
+    if (field.size() < kMaxFieldLength) {
+      field += static_cast<char>(c);
+    } else {
+      too_long = true;
+    }
+    ++begin_;
+  }
+  // A read error met on the way has been raised already: it is this read's one report.
+  if (read_failed_ && !failed_before) return false;
+  if (field.empty()) {
+    errors_.Raise(kInputPastEnd);
+    return false;
+  }
+  switch (too_long ? Parse::kNotANumber : ParseNumber(field, value)) {
+    case Parse::kNumber:
+      return true;
+    case Parse::kNotANumber:
+      errors_.Raise(kTypeMismatch);
+      break;
+    case Parse::kTooLarge:
+      errors_.Raise(kOverflow);
+      break;
+  }
+  *value = 0;
+  return false;
+}
+
+double TextInput::ReadNumber() {
+  double value = 0;
+  ReadValue(&value);
+  return value;
+}
+
+std::int16_t TextInput::ReadInteger() {
+  double value = 0;
+  if (!ReadValue(&value)) return 0;
+  const double rounded = std::nearbyint(value);  // the default rounding: halves to even
+  if (rounded < -32768.0 || rounded > 32767.0) {
+    errors_.Raise(kOverflow);
+    return 0;
+  }
+  return static_cast<std::int16_t>(rounded);
+}
+
+bool TextInput::AtEnd() {
+  if (!IsOpen()) {
+    errors_.Raise(kBadFileNameOrNumber);
+    return true;
+  }
+  SkipSeparators();
+  return Peek() < 0;
+}
+
+void TextInput::Close() {
+  if (const int error = CloseDescriptor(&fd_); error != 0) errors_.Raise(FileErrorCode(error));
+  at_end_ = false;
+  read_failed_ = false;
+  begin_ = end_ = 0;
+}
+
+}  // namespace qv

@@ -1,0 +1,172 @@
+#pragma once
+// Files by name, in the four ways the game uses them: binary (16-bit words at byte positions:
+// the colour defaults), record (fixed-length records: the settings record), text output (the
+// saved game, board setup files) and text input (board setup files); and the listing of the
+// names that match a pattern such as "*.QBS".
+//
+// Every failing operation raises exactly one code on the ErrorReporter and then counts as done
+// without effect: a read gives zeros, a write writes nothing, an open leaves the file closed,
+// and the program goes on. Nothing here throws. The ErrorReporter must outlive the files that
+// use it: a destructor closes its file and may still have to report.
+//
+// Codes, besides those of FileErrorCode:
+//   64  an operation on a file that is not open (a failed open included); Close() of a file
+//       that is not open is silent, because callers close after a failed open as a matter of
+//       course;
+//   52  an empty name or one with a NUL byte in it;
+//   5   a byte position or record number below 1, a record length outside 1..32767, or more
+//       data than one record holds;
+//   75  a directory, or any other object that is neither a regular file nor (for text output
+//       only) a character device such as /dev/null;
+//   76  an open whose name has a directory part that does not exist;
+//   13  a text field that is not a number; 6 a number too large (or, for ReadInteger, outside
+//       16 bits); 62 reading past the end of a text file.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace qv {
+
+// The code for the errno of a failing file call: ENOENT 53, ENOTDIR 76, EACCES/EPERM/EROFS 70,
+// ENOSPC/EDQUOT/EFBIG 61, EIO 57, EISDIR 75, ENAMETOOLONG 52, ... and 57 for anything unknown.
+int FileErrorCode(int errno_value);
+
+// DOS-style wildcard match: `*` any run of characters (dots included), `?` exactly one;
+// letters match regardless of case, since on Linux "board.qbs" is as much a board file as
+// "BOARD.QBS".
+bool MatchesPattern(std::string_view name, std::string_view pattern);
+
+// The names of the regular files that match `name_pattern`, sorted without regard to case. The
+// pattern may have a directory part ("saves/*.QBS"); the names come back without it. No match
+// is an empty list, not an error; a missing directory raises 76.
+std::vector<std::string> ListFiles(const std::string& name_pattern, ErrorReporter& errors);
+
+// `names` laid out in columns across rows of `width` characters, as a wide directory listing
+// shows them: every column as wide as the longest name plus two blanks.
+std::vector<std::string> ListingRows(const std::vector<std::string>& names, int width = 80);
+
+// 16-bit little-endian words at 1-based byte positions. Opening creates a missing file empty; a
+// file that may only be read is still opened, and writes to it raise 70. Bytes the file does
+// not hold read as 0.
+class BinaryFile {
+ public:
+  explicit BinaryFile(ErrorReporter& errors) : errors_(errors) {}
+  ~BinaryFile() { Close(); }
+  BinaryFile(const BinaryFile&) = delete;
+  BinaryFile& operator=(const BinaryFile&) = delete;
+
+  // Closes a file already open first.
+  bool Open(const std::string& name);
+  bool IsOpen() const { return fd_ >= 0; }
+  std::int16_t ReadWord(std::int64_t position);
+  void WriteWord(std::int64_t position, std::int16_t value);
+  void Close();
+
+ private:
+  ErrorReporter& errors_;
+  int fd_ = -1;
+  bool writable_ = false;
+};
+
+// Fixed-length records numbered from 1. Opening creates a missing file empty (a read-only file
+// is opened for reading, as BinaryFile does). A record past the end reads as zero bytes, a
+// partial last record is padded with zeros.
+class RecordFile {
+ public:
+  explicit RecordFile(ErrorReporter& errors) : errors_(errors) {}
+  ~RecordFile() { Close(); }
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // The record length is kept even when the open fails, so that a caller who reads anyway (as
+  // start-up does) still gets a whole record of zeros to take apart.
+  bool Open(const std::string& name, int record_length);
+  bool IsOpen() const { return fd_ >= 0; }
+  int RecordLength() const { return record_length_; }
+  // Always RecordLength() bytes; all zero when the read fails.
+  std::vector<std::uint8_t> Read(int record_number);
+  // Data shorter than a record is padded with zeros.
+  void Write(int record_number, std::span<const std::uint8_t> data);
+  void Close();
+
+ private:
+  ErrorReporter& errors_;
+  int fd_ = -1;
+  bool writable_ = false;
+  int record_length_ = 0;
+};
+
+// A text file written from the start. Every call is written through at once, so that a full
+// disk is reported at the value that did not fit. After a write has failed, the rest of the
+// output is dropped without a further report: the caller has been told once.
+class TextOutput {
+ public:
+  explicit TextOutput(ErrorReporter& errors) : errors_(errors) {}
+  ~TextOutput() { Close(); }
+  TextOutput(const TextOutput&) = delete;
+  TextOutput& operator=(const TextOutput&) = delete;
+
+  // Creates the file or empties an existing one. Closes a file already open first.
+  bool Open(const std::string& name);
+  bool IsOpen() const { return fd_ >= 0; }
+  void Print(std::string_view text);
+  // As a number is printed on the screen: a blank or "-", the digits, one blank (5 -> " 5 ").
+  void PrintNumber(int value);
+  // Carriage return and line feed.
+  void EndLine();
+  void Close();
+
+ private:
+  void Put(std::string_view bytes);
+
+  ErrorReporter& errors_;
+  int fd_ = -1;
+  bool failed_ = false;
+};
+
+// Numbers read from a text file one field at a time. Fields are separated by any run of blanks,
+// tabs, commas and line ends (CR LF, LF or CR); a Ctrl-Z byte ends the text as it did on DOS.
+// A field is a number when it is an optional sign, digits with an optional decimal fraction,
+// and an optional exponent (E or D); anything else raises 13 and reads as 0, and the field is
+// passed over so that the next read goes on after it.
+class TextInput {
+ public:
+  explicit TextInput(ErrorReporter& errors) : errors_(errors) {}
+  ~TextInput() { Close(); }
+  TextInput(const TextInput&) = delete;
+  TextInput& operator=(const TextInput&) = delete;
+
+  // A missing file raises 53 (76 when its directory is missing). Closes a file already open.
+  bool Open(const std::string& name);
+  bool IsOpen() const { return fd_ >= 0; }
+  // The next number; 0 after raising 62 when no field is left.
+  double ReadNumber();
+  // The next number rounded to a 16-bit integer (halves to even); 6 when it does not fit.
+  std::int16_t ReadInteger();
+  // True when no field is left (only separators remain). True for a file that is not open, so
+  // that a reading loop ends.
+  bool AtEnd();
+  void Close();
+
+ private:
+  bool ReadValue(double* value);
+  int Peek();
+  void SkipSeparators();
+
+  ErrorReporter& errors_;
+  int fd_ = -1;
+  bool at_end_ = false;
+  bool read_failed_ = false;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  std::array<char, 4096> buffer_{};
+};
+
+}  // namespace qv

@@ -1,0 +1,466 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string dir_template = (fs::temp_directory_path() / "qv_files_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir_template.data()), nullptr);
+    dir_ = dir_template;
+    errors_.SetHandler([this](int code) { codes_.push_back(code); });
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(dir_, ignored);
+  }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::vector<int> TakeCodes() { return std::exchange(codes_, {}); }
+
+  static void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::string dir_;
+  ErrorReporter errors_;
+  std::vector<int> codes_;
+};
+
+int OpenDescriptorCount() {
+  return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
+}
+
+TEST(FileErrorCodeTest, MapsOperatingSystemErrors) {
+  const std::vector<std::pair<int, int>> cases = {
+      {ENOENT, 53}, {ENOTDIR, 76},      {EACCES, 70},    {EPERM, 70}, {EROFS, 70},
+      {ENOSPC, 61}, {EDQUOT, 61},       {EFBIG, 61},     {EIO, 57},   {EISDIR, 75},
+      {ENXIO, 71},  {ENAMETOOLONG, 52}, {ENOMEDIUM, 71}, {ENOMEM, 7}, {EXDEV, 57},
+  };
+  for (const auto& [errno_value, code] : cases) {
+    EXPECT_EQ(FileErrorCode(errno_value), code) << "errno " << errno_value;
+  }
+}
+
+// One way of opening a file, as a caller would do it with a fresh object.
+struct OpenKind {
+  const char* label;
+  std::function<bool(ErrorReporter&, const std::string&)> open;
+};
+
+const std::vector<OpenKind>& OpenKinds() {
+  static const std::vector<OpenKind> kinds = {
+      {"binary", [](ErrorReporter& e, const std::string& n) { return BinaryFile(e).Open(n); }},
+      {"record", [](ErrorReporter& e, const std::string& n) { return RecordFile(e).Open(n, 24); }},
+      {"text output", [](ErrorReporter& e, const std::string& n) { return TextOutput(e).Open(n); }},
+      {"text input", [](ErrorReporter& e, const std::string& n) { return TextInput(e).Open(n); }},
+  };
+  return kinds;
+}
+
+TEST_F(FilesTest, OpenFailuresRaiseOneCodeAndLeakNothing) {
+  WriteBytes(Path("plain"), "x");
+  fs::create_directory(Path("sub"));
+  struct Case {
+    std::string name;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {Path("nodir/QUORVINT.CLR"), kPathNotFound},
+      {Path("plain/QUORVINT.CLR"), kPathNotFound},  // a file where a directory should be
+      {Path("sub"), kPathFileAccessError},
+      {"", kBadFileName},
+      {Path(std::string("a\0b", 3)), kBadFileName},  // must not quietly open "a"
+      {Path(std::string(300, 'N')), kBadFileName},
+  };
+  const int descriptors = OpenDescriptorCount();
+  for (const OpenKind& kind : OpenKinds()) {
+    for (const Case& c : cases) {
+      EXPECT_FALSE(kind.open(errors_, c.name)) << kind.label << " " << c.name;
+      EXPECT_EQ(TakeCodes(), std::vector<int>{c.code}) << kind.label << " " << c.name;
+    }
+  }
+  EXPECT_FALSE(fs::exists(Path("a")));
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+}
+
+TEST_F(FilesTest, MissingFileIsCreatedEmptyExceptForTextInput) {
+  for (const OpenKind& kind : OpenKinds()) {
+    const std::string name = Path(std::string("new ") + kind.label);
+    const bool reads = std::string(kind.label) == "text input";
+    EXPECT_EQ(kind.open(errors_, name), !reads) << kind.label;
+    EXPECT_EQ(TakeCodes(), reads ? std::vector<int>{kFileNotFound} : std::vector<int>{})
+        << kind.label;
+    EXPECT_EQ(fs::exists(name), !reads) << kind.label;
+    if (!reads) {
+      EXPECT_EQ(fs::file_size(name), 0u) << kind.label;
+    }
+  }
+}
+
+// Runs `check` where permissions are enforced: as root, in a child that has given up root.
+// `check` returns a description of what went wrong, or an empty text.
+void ExpectWithoutPrivileges(const std::function<std::string()>& check) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
+    const std::string failure = check();
+    if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
+    ::_exit(failure.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot give up root here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's message above";
+}
+
+TEST_F(FilesTest, ReadOnlyFilesAreReadButNotWritten) {
+  WriteBytes(Path("QUORVINT.CLR"), std::string("\x0B\x00", 2));
+  WriteBytes(Path("BOARD.QBS"), " 1  2 ");
+  fs::create_directory(Path("locked"));
+  ::chmod(dir_.c_str(), 0755);
+  ::chmod(Path("QUORVINT.CLR").c_str(), 0444);
+  ::chmod(Path("BOARD.QBS").c_str(), 0444);
+  ::chmod(Path("locked").c_str(), 0555);
+  ExpectWithoutPrivileges([this] {
+    std::ostringstream failures;
+    std::vector<int> codes;
+    ErrorReporter errors;
+    errors.SetHandler([&codes](int code) { codes.push_back(code); });
+    const auto expect_codes = [&](const char* step, std::vector<int> expected) {
+      if (std::exchange(codes, {}) != expected) failures << step << ": wrong codes; ";
+    };
+
+    BinaryFile colours(errors);
+    if (!colours.Open(Path("QUORVINT.CLR"))) failures << "binary open failed; ";
+    if (colours.ReadWord(1) != 11) failures << "binary word not read; ";
+    colours.WriteWord(1, 12);
+    expect_codes("binary write", {kPermissionDenied});
+    colours.Close();
+
+    RecordFile record(errors);
+    record.Open(Path("QUORVINT.CLR"), 24);
+    if (record.Read(1)[0] != 11) failures << "record not read; ";
+    const std::vector<std::uint8_t> data(24, 1);
+    record.Write(1, data);
+    expect_codes("record write", {kPermissionDenied});
+
+    TextInput board(errors);
+    board.Open(Path("BOARD.QBS"));
+    if (board.ReadNumber() != 1 || board.ReadNumber() != 2) failures << "text not read; ";
+    expect_codes("text input", {});
+
+    TextOutput output(errors);
+    if (output.Open(Path("BOARD.QBS"))) failures << "text output opened; ";
+    expect_codes("text output", {kPermissionDenied});
+    if (BinaryFile(errors).Open(Path("locked/QUORVINT.CLR"))) failures << "created in locked; ";
+    expect_codes("create in a read-only directory", {kPermissionDenied});
+    if (ReadBytes(Path("QUORVINT.CLR")) != std::string("\x0B\x00", 2)) failures << "changed; ";
+    return failures.str();
+  });
+}
+
+TEST_F(FilesTest, BinaryWordsAreLittleEndianAtOneBasedPositions) {
+  const std::string name = Path("QUORVINT.CLR");
+  {
+    BinaryFile file(errors_);
+    ASSERT_TRUE(file.Open(name));
+    EXPECT_EQ(file.ReadWord(1), 0);  // the new file holds nothing yet
+    file.WriteWord(1, 10);
+    file.WriteWord(3, -1);
+    file.WriteWord(5, 32767);
+  }  // closed by the destructor
+  EXPECT_EQ(ReadBytes(name), std::string("\x0A\x00\xFF\xFF\xFF\x7F", 6));
+
+  BinaryFile file(errors_);
+  ASSERT_TRUE(file.Open(name));
+  EXPECT_EQ(file.ReadWord(1), 10);
+  EXPECT_EQ(file.ReadWord(3), -1);
+  EXPECT_EQ(file.ReadWord(5), 32767);
+  EXPECT_EQ(file.ReadWord(2), -256);  // bytes FF 00 at an even position
+  EXPECT_EQ(file.ReadWord(6), 0x7F);  // the last byte, and one the file does not hold
+  EXPECT_EQ(file.ReadWord(7), 0);
+  file.WriteWord(9, 0x0102);  // past the end: the gap reads as zeros
+  EXPECT_EQ(file.ReadWord(7), 0);
+  EXPECT_EQ(file.ReadWord(9), 0x0102);
+  EXPECT_TRUE(TakeCodes().empty());
+
+  EXPECT_EQ(file.ReadWord(0), 0);
+  file.WriteWord(0, 5);
+  EXPECT_EQ(TakeCodes(), (std::vector<int>{kIllegalFunctionCall, kIllegalFunctionCall}));
+  file.Close();
+  EXPECT_EQ(fs::file_size(name), 10u);
+}
+
+TEST_F(FilesTest, RecordsReadZerosBeyondTheEnd) {
+  const std::string name = Path("QUORVINT.TMP");
+  std::vector<std::uint8_t> settings = {1, 0, 4, 0, 3, 0, 0xFF, 0xFF, 30, 0};
+  for (char c : std::string("BOARD.QBS   ")) settings.push_back(static_cast<std::uint8_t>(c));
+  settings.insert(settings.end(), {0xFF, 0xFF});
+  ASSERT_EQ(settings.size(), 24u);
+  const std::vector<std::uint8_t> zeros(24, 0);
+
+  RecordFile file(errors_);
+  ASSERT_TRUE(file.Open(name, 24));
+  EXPECT_EQ(file.Read(1), zeros);  // a new, empty file
+  file.Write(1, settings);
+  EXPECT_EQ(file.Read(1), settings);
+  EXPECT_EQ(file.Read(2), zeros);
+  file.Close();
+  EXPECT_EQ(fs::file_size(name), 24u);
+
+  std::ofstream(name, std::ios::binary | std::ios::app) << "ABCDEF";
+  ASSERT_TRUE(file.Open(name, 24));
+  std::vector<std::uint8_t> partial = {'A', 'B', 'C', 'D', 'E', 'F'};
+  partial.resize(24, 0);
+  EXPECT_EQ(file.Read(2), partial);
+  file.Write(4, std::vector<std::uint8_t>{9});  // short data is padded; record 3 stays a gap
+  std::vector<std::uint8_t> fourth(24, 0);
+  fourth[0] = 9;
+  EXPECT_EQ(file.Read(3), zeros);
+  EXPECT_EQ(file.Read(4), fourth);
+  EXPECT_EQ(fs::file_size(name), 96u);
+  EXPECT_TRUE(TakeCodes().empty());
+
+  file.Write(1, std::vector<std::uint8_t>(25, 7));  // more than a record: nothing written
+  EXPECT_EQ(file.Read(0), zeros);
+  EXPECT_EQ(TakeCodes(), (std::vector<int>{kIllegalFunctionCall, kIllegalFunctionCall}));
+  EXPECT_EQ(file.Read(1), settings);
+}
+
+TEST_F(FilesTest, OperationsOnAFileThatIsNotOpenRaiseAndDoNothing) {
+  BinaryFile binary(errors_);
+  RecordFile record(errors_);
+  TextOutput output(errors_);
+  TextInput input(errors_);
+  // A record file whose open failed still hands out whole records, as start-up reads one
+  // without looking at the outcome of the open.
+  record.Open(Path("nodir/QUORVINT.TMP"), 24);
+  input.Open(Path("nodir/BOARD.QBS"));
+  ASSERT_EQ(TakeCodes(), (std::vector<int>{kPathNotFound, kPathNotFound}));
+
+  const std::vector<std::pair<const char*, std::function<bool()>>> operations = {
+      {"ReadWord", [&] { return binary.ReadWord(1) == 0; }},
+      {"WriteWord", [&] { return binary.WriteWord(1, 1), true; }},
+      {"Read", [&] { return record.Read(1) == std::vector<std::uint8_t>(24, 0); }},
+      {"Write", [&] { return record.Write(1, std::vector<std::uint8_t>{1}), true; }},
+      {"Print", [&] { return output.Print("x"), true; }},
+      {"PrintNumber", [&] { return output.PrintNumber(1), true; }},
+      {"EndLine", [&] { return output.EndLine(), true; }},
+      {"ReadNumber", [&] { return input.ReadNumber() == 0; }},
+      {"ReadInteger", [&] { return input.ReadInteger() == 0; }},
+      {"AtEnd", [&] { return input.AtEnd(); }},  // so that a reading loop ends
+  };
+  for (const auto& [label, operation] : operations) {
+    EXPECT_TRUE(operation()) << label;
+    EXPECT_EQ(TakeCodes(), std::vector<int>{kBadFileNameOrNumber}) << label;
+  }
+  binary.Close();
+  record.Close();
+  output.Close();
+  input.Close();
+  EXPECT_TRUE(TakeCodes().empty());  // callers close after a failed open as a matter of course
+}
+
+TEST_F(FilesTest, TextOutputWritesNumbersAsPrintedWithCrLf) {
+  const std::string name = Path("SAVEGAME.QRV");
+  WriteBytes(name, std::string(100, 'z'));  // an earlier, longer save is replaced, not kept
+  TextOutput file(errors_);
+  ASSERT_TRUE(file.Open(name));
+  file.Print("ab");
+  for (int n : {0, 30, -12}) file.PrintNumber(n);
+  file.EndLine();
+  for (int n : {1000, -32768, 32767}) file.PrintNumber(n);
+  file.EndLine();
+  file.PrintNumber(1);
+  file.EndLine();
+  file.PrintNumber(-1);
+  file.EndLine();
+  file.Close();
+  EXPECT_EQ(ReadBytes(name), "ab 0  30 -12 \r\n 1000 -32768  32767 \r\n 1 \r\n-1 \r\n");
+  EXPECT_TRUE(TakeCodes().empty());
+}
+
+TEST_F(FilesTest, FullDiskIsReportedOnceAndTheRestDropped) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TextOutput file(errors_);
+  ASSERT_TRUE(file.Open("/dev/full"));
+  file.PrintNumber(1);
+  file.EndLine();
+  file.Print("more");
+  file.Close();
+  EXPECT_EQ(TakeCodes(), std::vector<int>{kDiskFull});
+  ASSERT_TRUE(file.Open("/dev/full"));  // a fresh open may fail anew
+  file.Print("x");
+  EXPECT_EQ(TakeCodes(), std::vector<int>{kDiskFull});
+}
+
+TEST_F(FilesTest, TextInputReadsFieldsSeparatedByBlanksCommasAndLineEnds) {
+  const std::string name = Path("BOARD.QBS");
+  WriteBytes(name, "  1  2 ,3\r\n-4\n5.5,+6\r7\t.25 1E2 2d1 \r\n\x1A 99");
+  TextInput file(errors_);
+  ASSERT_TRUE(file.Open(name));
+  for (double expected : {1.0, 2.0, 3.0, -4.0, 5.5, 6.0, 7.0, 0.25, 100.0, 20.0}) {
+    EXPECT_FALSE(file.AtEnd());
+    EXPECT_EQ(file.ReadNumber(), expected);
+  }
+  EXPECT_TRUE(TakeCodes().empty());
+  EXPECT_TRUE(file.AtEnd());  // Ctrl-Z ends the text: the 99 after it is not read
+  EXPECT_EQ(file.ReadNumber(), 0);
+  EXPECT_EQ(file.ReadInteger(), 0);
+  EXPECT_EQ(TakeCodes(), (std::vector<int>{kInputPastEnd, kInputPastEnd}));
+
+  WriteBytes(name, "12");  // no separator after the last field
+  ASSERT_TRUE(file.Open(name));
+  EXPECT_EQ(file.ReadNumber(), 12);
+  EXPECT_EQ(file.ReadNumber(), 0);
+  EXPECT_EQ(TakeCodes(), std::vector<int>{kInputPastEnd});
+}
+
+TEST_F(FilesTest, FieldsThatAreNoNumbersRaiseAndAreSkipped) {
+  const std::string name = Path("BOARD.QBS");
+  WriteBytes(name, "x 1x - . 1e 1.2.3 --1 " + std::string(1000, '9') + " 7 1e999 1e-999 8");
+  TextInput file(errors_);
+  ASSERT_TRUE(file.Open(name));
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(file.ReadNumber(), 0) << "field " << i;
+  EXPECT_EQ(TakeCodes(), std::vector<int>(8, kTypeMismatch));
+  EXPECT_EQ(file.ReadNumber(), 7);
+  EXPECT_EQ(file.ReadNumber(), 0);
+  EXPECT_EQ(TakeCodes(), std::vector<int>{kOverflow});
+  EXPECT_EQ(file.ReadNumber(), 0);  // too small to tell from 0 is 0
+  EXPECT_EQ(file.ReadNumber(), 8);
+  EXPECT_TRUE(TakeCodes().empty());
+}
+
+TEST_F(FilesTest, ReadIntegerRoundsHalvesToEvenAndRefusesWhatDoesNotFit16Bits) {
+  const std::string name = Path("BOARD.QBS");
+  WriteBytes(name, "2.5 3.5 -2.5 32767 -32768 32768 -40000 1");
+  TextInput file(errors_);
+  ASSERT_TRUE(file.Open(name));
+  for (int expected : {2, 4, -2, 32767, -32768}) EXPECT_EQ(file.ReadInteger(), expected);
+  EXPECT_TRUE(TakeCodes().empty());
+  EXPECT_EQ(file.ReadInteger(), 0);
+  EXPECT_EQ(file.ReadInteger(), 0);
+  EXPECT_EQ(TakeCodes(), (std::vector<int>{kOverflow, kOverflow}));
+  EXPECT_EQ(file.ReadInteger(), 1);
+}
+
+// Many more numbers than one read of the file takes, so that fields are split between reads.
+TEST_F(FilesTest, NumbersWrittenAreReadBack) {
+  const std::string name = Path("LONG.QBS");
+  std::vector<int> values;
+  for (int i = 0; i < 6000; ++i) values.push_back(i * 37 % 65536 - 32768);
+  {
+    TextOutput out(errors_);
+    ASSERT_TRUE(out.Open(name));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      out.PrintNumber(values[i]);
+      if (i % 7 == 6) out.EndLine();
+    }
+  }
+  TextInput in(errors_);
+  ASSERT_TRUE(in.Open(name));
+  std::vector<int> read;
+  while (!in.AtEnd()) read.push_back(in.ReadInteger());
+  EXPECT_EQ(read, values);
+  EXPECT_TRUE(TakeCodes().empty());
+  in.ReadNumber();
+  EXPECT_EQ(TakeCodes(), std::vector<int>{kInputPastEnd});
+}
+
+TEST_F(FilesTest, DescriptorsAreReleasedByCloseReopenAndDestructors) {
+  WriteBytes(Path("in.QBS"), " 1 ");
+  const int descriptors = OpenDescriptorCount();
+  {
+    BinaryFile binary(errors_);
+    RecordFile record(errors_);
+    TextOutput output(errors_);
+    TextInput input(errors_);
+    ASSERT_TRUE(binary.Open(Path("a.CLR")));
+    ASSERT_TRUE(binary.Open(Path("b.CLR")));  // the first is closed, not leaked
+    ASSERT_TRUE(record.Open(Path("a.TMP"), 24));
+    ASSERT_TRUE(output.Open(Path("out.QBS")));
+    output.PrintNumber(2);
+    ASSERT_TRUE(input.Open(Path("in.QBS")));
+    ASSERT_TRUE(input.Open(Path("in.QBS")));
+    EXPECT_EQ(OpenDescriptorCount(), descriptors + 4);
+  }
+  EXPECT_EQ(OpenDescriptorCount(), descriptors);
+  EXPECT_EQ(ReadBytes(Path("out.QBS")), " 2 ");
+  EXPECT_TRUE(TakeCodes().empty());
+}
+
+TEST(MatchesPatternTest, DosWildcardsIgnoringCase) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool matches;
+  };
+  const std::vector<Case> cases = {
+      {"BOARD.QBS", "*.QBS", true},
+      {"board.qbs", "*.QBS", true},
+      {"BOARD.QBSX", "*.QBS", false},
+      {"QBS", "*.QBS", false},
+      {"A.QBS", "?.QBS", true},
+      {"AB.QBS", "?.QBS", false},
+      {"X.Y.QBS", "*.QBS", true},
+      {"", "*", true},
+      {"abXc", "a*b?c", true},
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*c", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+  }
+}
+
+TEST_F(FilesTest, ListFilesGivesMatchingRegularFilesSorted) {
+  for (const char* name : {"b.QBS", "A.qbs", "C.QBS.TXT", "D.TXT"}) WriteBytes(Path(name), "");
+  fs::create_directory(Path("E.QBS"));
+  fs::create_symlink(Path("A.qbs"), Path("F.QBS"));
+  fs::create_symlink(Path("missing"), Path("G.QBS"));
+  EXPECT_EQ(ListFiles(dir_ + "/*.QBS", errors_),
+            (std::vector<std::string>{"A.qbs", "b.QBS", "F.QBS"}));
+  EXPECT_TRUE(ListFiles(dir_ + "/*.XYZ", errors_).empty());
+  EXPECT_TRUE(TakeCodes().empty());
+  EXPECT_TRUE(ListFiles(dir_ + "/nodir/*.QBS", errors_).empty());
+  EXPECT_EQ(TakeCodes(), std::vector<int>{kPathNotFound});
+}
+
+TEST(ListingRowsTest, NamesInColumnsAcrossTheRow) {
+  EXPECT_EQ(ListingRows({"A.QBS", "BOARD1.QBS", "C.QBS", "DD.QBS"}, 40),
+            (std::vector<std::string>{"A.QBS       BOARD1.QBS  C.QBS", "DD.QBS"}));
+  EXPECT_EQ(ListingRows({std::string(90, 'L'), "B"}, 80),
+            (std::vector<std::string>{std::string(90, 'L'), "B"}));
+  EXPECT_TRUE(ListingRows({}, 80).empty());
+}
+
+}  // namespace
+}  // namespace qv
