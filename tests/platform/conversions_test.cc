@@ -1,0 +1,46 @@
+#include "platform/conversions.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+TEST(ConversionsTest, RoundHalfEven) {
+  const struct {
+    double in;
+    long out;
+  } cases[] = {{89.5, 90}, {90.5, 90}, {-52.5, -52}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {1.4999, 1}};
+  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+}
+
+TEST(ConversionsTest, NumbersAsText) {
+  EXPECT_EQ(IntToText(2), " 2");
+  EXPECT_EQ(IntToText(-2), "-2");
+  EXPECT_EQ(IntToText(0), " 0");
+  EXPECT_EQ(PrintedNumber(0), " 0 ");
+  EXPECT_EQ(PrintedNumber(30), " 30 ");
+  EXPECT_EQ(PrintedNumber(1000), " 1000 ");
+  EXPECT_EQ(PrintedNumber(-12), "-12 ");
+  EXPECT_EQ(NumberToText(0.5), " .5");
+  EXPECT_EQ(NumberToText(-2.25), "-2.25");
+}
+
+TEST(ConversionsTest, TextToNumber) {
+  const struct {
+    const char* in;
+    double out;
+  } cases[] = {{" 2", 2}, {"", 0},    {"12ab", 12},   {"-5", -5}, {"2.5", 2.5}, {" 3 0", 30},
+               {"+7", 7}, {"abc", 0}, {"1.2.3", 1.2}, {"-", 0},   {".25", 0.25}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(TextToNumber(c.in), c.out) << c.in;
+}
+
+TEST(ConversionsTest, TrimsOnlyTrailingBlanks) {
+  EXPECT_EQ(TrimTrailingBlanks("MYBOARD.QBS  "), "MYBOARD.QBS");
+  EXPECT_EQ(TrimTrailingBlanks("  a b  "), "  a b");
+  EXPECT_EQ(TrimTrailingBlanks("x\t"), "x\t");
+  EXPECT_EQ(TrimTrailingBlanks(std::string("1\0\0", 3)), std::string("1\0\0", 3));
+  EXPECT_EQ(TrimTrailingBlanks("    "), "");
+}
+
+}  // namespace
+}  // namespace qv
