@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/conversions.h"
+#include "platform/files.h"
 
 namespace qv {
 namespace {
@@ -309,6 +310,19 @@ double Platform::RandomNumber() {
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   z ^= z >> 31;
   return static_cast<double>(z >> 11) * 0x1.0p-53;
+}
+
+void Platform::ListFiles(const std::string& pattern) {
+  std::vector<std::string> names = qv::ListFiles(pattern, errors_);
+  if (names.empty()) {
+    // As the command interpreter's own listing does when nothing matches.
+    Raise(kFileNotFound);
+    return;
+  }
+  // One column short of the width, so that ending a row never wraps onto an empty one.
+  for (const std::string& row : ListingRows(names, TextScreen::kColumns - 1)) {
+    text_.PrintText(row, true);
+  }
 }
 
 long Platform::FreeMemory() {

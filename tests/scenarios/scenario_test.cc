@@ -1,0 +1,160 @@
+// Runs every scenario under tests/scenarios/NAME/: the script `script` through the headless
+// runner in a fresh directory, then compares the event log with expected/log and every other
+// file in expected/ with the file of the same name that the run produced (PNG files by their
+// pixels). QV_UPDATE_SCENARIOS=1 rewrites the expected files from the run instead.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Decodes a palette PNG into its indices; empty on failure.
+std::vector<unsigned char> PngIndices(const fs::path& path, int& width, int& height) {
+  std::vector<unsigned char> out;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return out;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return {};
+  }
+  png_init_io(png, f);
+  png_read_info(png, info);
+  width = static_cast<int>(png_get_image_width(png, info));
+  height = static_cast<int>(png_get_image_height(png, info));
+  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
+      png_get_bit_depth(png, info) != 8) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return {};
+  }
+  out.resize(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y) png_read_row(png, &out[static_cast<size_t>(y) * width], nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return out;
+}
+
+std::string RunScenario(const fs::path& dir, const fs::path& work, int& status) {
+  fs::remove_all(work);
+  fs::create_directories(work);
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.is_regular_file() && entry.path().filename() != "script") {
+      fs::copy_file(entry.path(), work / entry.path().filename());  // fixtures the run reads
+    }
+  }
+  std::string command =
+      "cd '" + work.string() + "' && '" QV_HEADLESS "' '" + (dir / "script").string() + "' 2>&1";
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "popen failed";
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  status = pclose(pipe);
+  return output;
+}
+
+class ScenarioTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ScenarioTest, MatchesExpected) {
+  const fs::path dir = fs::path(QV_SCENARIOS) / GetParam();
+  const fs::path work =
+      fs::temp_directory_path() / ("qv-scenario-" + GetParam() + "-" + std::to_string(getpid()));
+  int status = 0;
+  std::string log = RunScenario(dir, work, status);
+  EXPECT_EQ(status, 0) << log;
+  const fs::path expected = dir / "expected";
+  if (std::getenv("QV_UPDATE_SCENARIOS")) {
+    std::vector<fs::path> names;
+    if (fs::exists(expected)) {
+      for (const auto& e : fs::directory_iterator(expected)) names.push_back(e.path().filename());
+    }
+    fs::create_directories(expected);
+    std::ofstream(expected / "log", std::ios::binary) << log;
+    for (const auto& name : names) {
+      if (name != "log" && fs::exists(work / name)) {
+        fs::copy_file(work / name, expected / name, fs::copy_options::overwrite_existing);
+      }
+    }
+    fs::remove_all(work);
+    GTEST_SKIP() << "expected files rewritten";
+  }
+  ASSERT_TRUE(fs::exists(expected / "log")) << "no expected/log; run with QV_UPDATE_SCENARIOS=1";
+  EXPECT_EQ(log, ReadAll(expected / "log"));
+  for (const auto& entry : fs::directory_iterator(expected)) {
+    const fs::path name = entry.path().filename();
+    if (name == "log") continue;
+    ASSERT_TRUE(fs::exists(work / name)) << name << " was not produced";
+    if (name.extension() == ".png") {
+      int ew = 0, eh = 0, aw = 0, ah = 0;
+      auto want = PngIndices(entry.path(), ew, eh);
+      auto got = PngIndices(work / name, aw, ah);
+      ASSERT_FALSE(got.empty()) << name << " is not an 8-bit palette PNG";
+      ASSERT_EQ(aw, ew) << name;
+      ASSERT_EQ(ah, eh) << name;
+      size_t differ = 0, first = 0;
+      for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i] != got[i] && differ++ == 0) first = i;
+      }
+      EXPECT_EQ(differ, 0u) << name << ": pixels differ, first at (" << first % ew << ", "
+                            << first / ew << ")";
+    } else {
+      EXPECT_EQ(ReadAll(work / name), ReadAll(entry.path())) << name;
+    }
+  }
+  if (!HasFailure()) fs::remove_all(work);
+}
+
+std::vector<std::string> Scenarios() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(QV_SCENARIOS)) {
+    if (e.is_directory() && fs::exists(e.path() / "script")) names.push_back(e.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScenarioTest, ::testing::ValuesIn(Scenarios()),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           for (char& c : n) {
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return n;
+                         });
+
+}  // namespace
+
+TEST(RunnerTest, UnreadableScriptExitsWith2AndOneLine) {
+  const fs::path dir = fs::temp_directory_path() / ("qv-runner-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "script") << "wait 10\nfly away\n";
+  std::string command = "'" QV_HEADLESS "' '" + (dir / "script").string() + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[512] = {};
+  size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+  int status = pclose(pipe);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(std::string(buffer, n), "quorvinta-headless: script line 2: unknown command 'fly'\n");
+  fs::remove_all(dir);
+}
