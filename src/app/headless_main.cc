@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   qv::HeadlessBackend backend(std::move(script), std::cout);
   qv::Platform platform(backend);
   try {
-    qv::RunProgram(platform);
+    qv::RunProgram(platform, false);
   } catch (const qv::ProgramStop& stop) {
     backend.Log(stop.reason == qv::ProgramStop::kEnded ? "end quit" : "end script");
   }

@@ -5,6 +5,8 @@
 
 namespace qv {
 
-[[noreturn]] void RunProgram(Platform& platform);
+// Runs the game on `platform`. When the user closes the window (a stop that the program did not
+// ask for) and `save_on_close` is set, the settings are kept as QUIT keeps them.
+[[noreturn]] void RunProgram(Platform& platform, bool save_on_close);
 
 }  // namespace qv

@@ -1,0 +1,61 @@
+#include "shell/board_screen.h"
+
+#include <optional>
+#include <string>
+
+#include "platform/files.h"
+#include "view/board_view.h"
+#include "view/pointer_shapes.h"
+
+namespace qv {
+namespace {
+
+constexpr int kSetupFileValues = 3 * kCellsPerLevel;
+
+// A board setup file's numbers as the platform's text input reads them, up to the first read
+// error (which the error reporter has shown), joined into a text for the board's own parser.
+std::optional<std::string> ReadSetupFile(Game& game, const std::string& name) {
+  Platform& p = game.platform;
+  // The name is a file in the current directory; a path could reach elsewhere.
+  if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) {
+    p.errors().Raise(kBadFileName);
+    return std::nullopt;
+  }
+  TextInput file(p.errors());
+  game.settings.error_flag = kFalse;
+  if (!file.Open(name)) return std::nullopt;
+  std::string text;
+  for (int i = 0; i < kSetupFileValues && !game.settings.error_flag; ++i) {
+    double value = file.ReadNumber();
+    if (game.settings.error_flag) break;
+    text += std::to_string(value == static_cast<int>(value) ? static_cast<int>(value) : -1) + ' ';
+  }
+  file.Close();
+  return text;
+}
+
+}  // namespace
+
+void RedrawGrid(Game& game) { DrawGrid(game.platform, game.Look()); }
+
+void RepaintPieces(Game& game) { DrawPieces(game.platform, game.Look(), game.board, {0, 0, 0}); }
+
+void SetCrossPointer(Game& game) {
+  game.platform.SetPointerShape(PointerShape(PointerShapeId::kCross), 8, 8);
+}
+
+void SetUpStart(Game& game) {
+  SetupResult result = SetUpStartPosition(
+      game.settings.layout_name, game.game_type(),
+      [&game](const std::string& name) { return ReadSetupFile(game, name); }, game.start_position,
+      game.board);
+  if (!result.board_reset) return;
+  // A value other than 0, 1 or 2 stops the reading like any other read error, and says so.
+  if (result.file.stop == SetupFileStatus::Stop::kBadValue ||
+      result.file.stop == SetupFileStatus::Stop::kNotANumber) {
+    game.platform.errors().Raise(kTypeMismatch);
+  }
+  RepaintPieces(game);
+}
+
+}  // namespace qv

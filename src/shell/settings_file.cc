@@ -1,0 +1,88 @@
+#include "shell/settings_file.h"
+
+#include <vector>
+
+#include "platform/conversions.h"
+#include "platform/files.h"
+
+namespace qv {
+namespace {
+
+void PutWord(SettingsRecord& record, int offset, int value) {
+  auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
+  record[offset] = static_cast<std::uint8_t>(v & 0xFF);
+  record[offset + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+int GetWord(const SettingsRecord& record, int offset) {
+  return static_cast<std::int16_t>(record[offset] | record[offset + 1] << 8);
+}
+
+}  // namespace
+
+SettingsRecord MakeSettingsRecord(const Settings& s) {
+  SettingsRecord record{};
+  PutWord(record, 0, s.game_type);
+  PutWord(record, 2, s.player_mode);
+  PutWord(record, 4, s.skill_level);
+  PutWord(record, 6, s.first_mover);
+  PutWord(record, 8, s.time_limit);
+  std::string name = s.layout_name.substr(0, 12);
+  name.resize(12, ' ');
+  for (int i = 0; i < 12; ++i) record[10 + i] = static_cast<std::uint8_t>(name[i]);
+  PutWord(record, 22, s.wrap_rule);
+  return record;
+}
+
+void ApplySettingsRecord(const SettingsRecord& record, Settings& s) {
+  s.game_type = GetWord(record, 0);
+  s.player_mode = GetWord(record, 2);
+  s.skill_level = GetWord(record, 4);
+  s.first_mover = GetWord(record, 6);
+  s.time_limit = GetWord(record, 8);
+  s.layout_name = TrimTrailingBlanks(std::string(record.begin() + 10, record.begin() + 22));
+  s.wrap_rule = GetWord(record, 22);
+  if (s.game_type == 0) s.game_type = 1;
+  if (s.player_mode == 0) s.player_mode = 1;
+  if (s.skill_level == 0) s.skill_level = 1;
+  // assign() rather than "=": g++ 12 warns falsely (-Wrestrict) about the short literal here.
+  if (s.layout_name.empty() || s.layout_name[0] == '\0') s.layout_name.assign(1, '1');
+}
+
+void ReadColourDefaults(Game& game) {
+  BinaryFile file(game.platform.errors());
+  Settings& s = game.settings;
+  // A file that cannot be opened has been reported once; its values read as 0.
+  if (file.Open(kColourFile)) {
+    s.player1_color = file.ReadWord(1);
+    s.player2_color = file.ReadWord(3);
+    s.grid_color = file.ReadWord(5);
+    file.Close();
+  } else {
+    s.player1_color = s.player2_color = s.grid_color = 0;
+  }
+  if (s.player1_color == 0) s.player1_color = 10;
+  if (s.player2_color == 0) s.player2_color = 12;
+}
+
+void ReadSettingsRecord(Game& game) {
+  RecordFile file(game.platform.errors());
+  std::vector<std::uint8_t> bytes;
+  if (file.Open(kTempSaveFile, kSettingsRecordLength)) bytes = file.Read(1);
+  file.Close();
+  SettingsRecord record{};
+  for (size_t i = 0; i < record.size() && i < bytes.size(); ++i) record[i] = bytes[i];
+  ApplySettingsRecord(record, game.settings);
+}
+
+void WriteSettingsRecord(Game& game) {
+  game.settings.error_flag = kFalse;
+  RecordFile file(game.platform.errors());
+  file.Open(kTempSaveFile, kSettingsRecordLength);
+  if (game.settings.error_flag) return;
+  SettingsRecord record = MakeSettingsRecord(game.settings);
+  file.Write(1, record);
+  file.Close();
+}
+
+}  // namespace qv

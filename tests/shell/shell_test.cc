@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/headless/headless_backend.h"
+#include "shell/buttons.h"
+#include "shell/clock.h"
+#include "shell/main_menu.h"
+#include "shell/settings_file.h"
+
+namespace qv {
+namespace {
+
+TEST(SettingsRecordTest, LayoutOfTheTwentyFourBytes) {
+  Settings s;
+  s.game_type = 2;
+  s.player_mode = 4;
+  s.skill_level = 3;
+  s.first_mover = kTrue;
+  s.time_limit = 300;
+  s.layout_name = "MYBOARDS.QBS.EXTRA";  // cut after 12
+  s.wrap_rule = kTrue;
+  SettingsRecord r = MakeSettingsRecord(s);
+  const SettingsRecord expected = {2,    0,    4,   0,   3,   0,   0xFF, 0xFF,
+                                   0x2C, 0x01, 'M', 'Y', 'B', 'O', 'A',  'R',
+                                   'D',  'S',  '.', 'Q', 'B', 'S', 0xFF, 0xFF};
+  EXPECT_EQ(r, expected);
+  s.layout_name = " 2";
+  r = MakeSettingsRecord(s);
+  EXPECT_EQ(std::string(r.begin() + 10, r.begin() + 22), " 2          ");
+  Settings back;
+  ApplySettingsRecord(r, back);
+  EXPECT_EQ(back.layout_name, " 2");  // only trailing blanks go
+  EXPECT_EQ(back.time_limit, 300);
+  EXPECT_EQ(back.first_mover, kTrue);
+}
+
+TEST(SettingsRecordTest, ZerosGiveTheDefaults) {
+  Settings s;
+  s.game_type = 3;
+  s.layout_name = "X";
+  ApplySettingsRecord(SettingsRecord{}, s);
+  EXPECT_EQ(s.game_type, 1);
+  EXPECT_EQ(s.player_mode, 1);
+  EXPECT_EQ(s.skill_level, 1);
+  EXPECT_EQ(s.first_mover, 0);
+  EXPECT_EQ(s.time_limit, 0);
+  EXPECT_EQ(s.layout_name, "1");
+  EXPECT_EQ(s.wrap_rule, 0);
+}
+
+TEST(StatusHelpTest, TextsByMenuAndButton) {
+  EXPECT_EQ(StatusHelpText(MenuId::kMainMenu, 8), "Shell out to DOS");
+  EXPECT_EQ(StatusHelpText(MenuId::kPlayBar, 4),
+            "Start's a new game. Erases the current game from memory");
+  EXPECT_EQ(StatusHelpText(MenuId::kSetupMenu, 8),
+            "Left/Right button - Place piece  |  Both buttons - Delete piece");
+  EXPECT_EQ(StatusHelpText(MenuId::kSetupMenu, 9), "Return to main menu");
+  EXPECT_EQ(StatusHelpText(MenuId::kPlayBar, 0),
+            "Cross pointer changing to a box indicates legal move position");
+  EXPECT_EQ(StatusHelpText(MenuId::kGameMenu, 6),
+            "Select one of the bottom choices with either mouse button");
+  // The clock's line is the longest: exactly 80 characters with its frame.
+  EXPECT_EQ(("Help : " + StatusHelpText(MenuId::kOptionsMenu, 10) + ".").size(), 80u);
+}
+
+TEST(ErrorMessageTest, KnownAndUnknownCodes) {
+  EXPECT_EQ(ErrorMessage(53), "File not found");
+  EXPECT_EQ(ErrorMessage(64), "Bad file name");
+  EXPECT_EQ(ErrorMessage(75), "Path/File access error");
+  EXPECT_EQ(ErrorMessage(62), "# 62");
+}
+
+TEST(MainMenuTextTest, FirstMoverNames) {
+  Settings s;
+  const struct {
+    int mode, first;
+    const char* name;
+  } cases[] = {{1, 0, "Player 1"},  {1, -1, "Computer"}, {2, 0, "Player 1"},
+               {3, -1, "Player 2"}, {4, 0, "Computer"},  {4, -1, "Computer"}};
+  for (const auto& c : cases) {
+    s.player_mode = c.mode;
+    s.first_mover = c.first;
+    EXPECT_EQ(FirstMoverName(s), c.name) << c.mode << " " << c.first;
+  }
+  EXPECT_EQ(GameTypeText(9), std::string(23, ' '));  // a damaged record shows nothing
+}
+
+// A game on the headless backend, for the screens' own behaviour.
+class ShellFixture : public ::testing::Test {
+ protected:
+  void Start(const std::string& script_text, int mode = 12) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(ParseScript(script_text, script, error)) << error;
+    backend_ = std::make_unique<HeadlessBackend>(std::move(script), log_);
+    platform_ = std::make_unique<Platform>(*backend_);
+    game_ = std::make_unique<Game>(*platform_);
+    platform_->SetGraphicsMode(mode);
+    platform_->MouseReset();
+    bool wide = mode == 12;
+    game_->settings.screen_mode = mode;
+    game_->settings.status_row = wide ? 50 : 37;
+    platform_->SetTextLayout(80, wide ? 60 : 43);
+    platform_->SetTextWindow(wide ? 50 : 37, wide ? 60 : 43);
+    platform_->SetPointerRange(10, 10, 630, wide ? 470 : 340);
+  }
+  std::string Row(int row) {
+    std::string s;
+    for (int c = 1; c <= 80; ++c) s += static_cast<char>(platform_->text().CharAt(row, c));
+    return s;
+  }
+  std::ostringstream log_;
+  std::unique_ptr<HeadlessBackend> backend_;
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<Game> game_;
+};
+
+TEST_F(ShellFixture, ButtonHitAreasAndGaps) {
+  Start("wait 100000\n");
+  const struct {
+    int x, y, button;
+  } cases[] = {{66, 450, 0},  {65, 450, 0}, {64, 450, 1},   {68, 450, 2},  {300, 419, 0},
+               {300, 420, 5}, {10, 470, 1}, {630, 470, 10}, {577, 450, 0}, {580, 450, 10}};
+  for (const auto& c : cases) {
+    backend_->Pointer().x = c.x;
+    backend_->Pointer().y = c.y;
+    EXPECT_EQ(ButtonHit(*game_), c.button) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(ShellFixture, HeldButtonOnTheClockOpensHelp) {
+  Start("move 610 450\npress right\nwait 100000\n");
+  int opened = 0;
+  game_->open_help = [&] { ++opened; };
+  EXPECT_EQ(ButtonHit(*game_), 10);
+  EXPECT_EQ(opened, 1);
+  backend_->Pointer().right_down = false;
+  EXPECT_EQ(ButtonHit(*game_), 10);
+  EXPECT_EQ(opened, 1);
+}
+
+TEST_F(ShellFixture, ConfirmBoxCentresAndOnlyYesCounts) {
+  const struct {
+    const char* question;
+    int column;
+    const char* click;
+    int answer;
+  } cases[] = {
+      {"Game in progress. Quit anyway.", 25, "click 290 450 right", kTrue},  // 30 characters
+      {"Game in progress. Change me", 26, "click 350 450", kFalse},          // 27: 26.5 -> 26
+      {"Game in progress. Quit anyway.", 25, "click 300 200", kFalse},       // on the board
+  };
+  for (const auto& c : cases) {
+    Start(std::string("wait 10\n") + c.click + "\nwait 100000\n");
+    EXPECT_EQ(ConfirmBox(*game_, c.question), c.answer) << c.question;
+    std::string row = Row(51);
+    EXPECT_EQ(row.find(c.question), static_cast<size_t>(c.column - 1)) << row;
+  }
+}
+
+TEST_F(ShellFixture, ErrorReportWaitsForAPressAndSetsTheFlag) {
+  Start("wait 500\nclick 300 200\nwait 100000\n");
+  platform_->SetTextColour(11);
+  ReportError(*game_, 53);
+  EXPECT_GE(backend_->NowMs(), 500);
+  EXPECT_EQ(game_->settings.error_flag, kTrue);
+  std::string expected = "ERROR - File not found.   Press either button to continue.";
+  EXPECT_EQ(Row(50), expected + std::string(80 - expected.size(), ' '));
+  EXPECT_EQ(platform_->text().colours()[49 * 80], 11);  // the colour is left as it was
+  EXPECT_NE(log_.str().find(" beep"), std::string::npos);
+}
+
+// The set of white pixels of the clock's hands and circle inside button 10.
+int WhiteAt(const Platform& p, int x, int y) {
+  return const_cast<Platform&>(p).framebuffer().Pixel(x, y) == 15;
+}
+
+TEST_F(ShellFixture, ClockHandsAtMidnightPointUp) {
+  Start("time 00:00:00\nwait 100000\n");
+  DrawClock(*game_);
+  for (int y = 421; y <= 445; ++y) EXPECT_TRUE(WhiteAt(*platform_, 610, y)) << y;
+  EXPECT_FALSE(WhiteAt(*platform_, 600, 440));
+  EXPECT_FALSE(WhiteAt(*platform_, 610, 465));
+  EXPECT_EQ(game_->settings.tick_count, 1);
+}
+
+TEST_F(ShellFixture, ClockHandsAtQuarterToTwo) {
+  Start("time 13:45:30\nwait 100000\n");
+  DrawClock(*game_);
+  // Seconds straight down (29), minutes to the left (23), hours towards two o'clock (15).
+  for (int y = 456; y <= 478; ++y) EXPECT_TRUE(WhiteAt(*platform_, 610, y)) << y;
+  for (int x = 587; x <= 604; ++x) EXPECT_TRUE(WhiteAt(*platform_, x, 450)) << x;
+  EXPECT_FALSE(WhiteAt(*platform_, 610, 430));
+  // -52 degrees: 15 * sin 52 = 11.8 right, 15 * cos 52 = 9.2 up.
+  EXPECT_TRUE(WhiteAt(*platform_, 622, 441));
+  EXPECT_FALSE(WhiteAt(*platform_, 620, 460));
+}
+
+TEST_F(ShellFixture, ClockAt640x350UsesItsOwnGeometry) {
+  Start("time 00:00:00\nwait 100000\n", 9);
+  DrawClock(*game_);
+  for (int y = 314; y <= 326; ++y) EXPECT_TRUE(WhiteAt(*platform_, 610, y)) << y;
+  EXPECT_FALSE(WhiteAt(*platform_, 610, 312));
+}
+
+}  // namespace
+}  // namespace qv
