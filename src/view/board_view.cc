@@ -1,0 +1,178 @@
+#include "view/board_view.h"
+
+#include <string>
+#include <string_view>
+
+namespace qv {
+namespace {
+
+constexpr int kBoardColour = 7;  // the background, and every empty region
+constexpr int kFrameColour = 15;
+constexpr int kFlashColour = 15;
+
+struct Box {
+  int x1, y1, x2, y2;
+};
+
+// Everything that differs between the two screen modes. The drawing strings are the grid's own
+// pen commands; the steps between cells and columns are relative moves, so the whole grid is one
+// walk of the pen from the anchor of cell (1, 2).
+struct Geometry {
+  Box board;
+  Box frames[2];
+  int frame_count;
+  int anchor_left;    // CellAnchor x of column 1
+  int anchor_top;     // CellAnchor y of y = 0
+  int anchor_pitch;   // pixels per unit of y (half a hexagon's height)
+  int fill_row_lift;  // fill points sit this many rows above the anchor's row
+  std::string_view first_anchor;
+  std::string_view outer_hexagon;
+  std::string_view inner_hexagons;
+  std::string_view step_down;
+  std::string_view next_odd_column;
+  std::string_view odd_to_even;
+  std::string_view next_even_column;
+};
+
+constexpr Geometry kWide = {
+    .board = {0, 0, 639, 388},
+    .frames = {{0, 0, 639, 388}, {2, 2, 637, 386}},
+    .frame_count = 2,
+    .anchor_left = 24,
+    .anchor_top = 4,
+    .anchor_pitch = 19,
+    .fill_row_lift = 0,
+    .first_anchor = "BM24,42",
+    .outer_hexagon = "E19R19F19G19L19H19",
+    .inner_hexagons = "BR9E13R13F13G13L13H13BR9E7R7F7G7L7H7BL18",
+    .step_down = "BM+0,+38",
+    .next_odd_column = "BM+76,-342",
+    .odd_to_even = "BM-570,-19",
+    .next_even_column = "BM+76,-380",
+};
+
+// At 640x350 the board rectangle is one pixel narrower and shorter than its single frame.
+constexpr Geometry kNarrow = {
+    .board = {0, 0, 638, 284},
+    .frames = {{0, 0, 639, 285}, {}},
+    .frame_count = 1,
+    .anchor_left = 20,
+    .anchor_top = 3,
+    .anchor_pitch = 14,
+    .fill_row_lift = 1,
+    .first_anchor = "BM20,31",
+    .outer_hexagon = "E14R24F14G14L24H14",
+    .inner_hexagons = "BR9E10R15F10G10L15H10BR9E5R7F5G5L7H5BL18",
+    .step_down = "BM+0,+28",
+    .next_odd_column = "BM+76,-252",
+    .odd_to_even = "BM-570,-14",
+    .next_even_column = "BM+76,-280",
+};
+
+constexpr int kColumnPitch = 38;
+// Fill points lie on the anchor's row, this far right: in the outer ring, the middle ring and
+// the inner hexagon. In a Standard game all three lie inside the one hexagon.
+constexpr int kFillOffset[kLevels] = {3, 13, 23};
+
+const Geometry& GeometryOf(int screen_mode) { return screen_mode == 9 ? kNarrow : kWide; }
+
+// The grid and the fill border must be the same colour or the fills run through the lines.
+// Drawing strings refuse colours beyond 15 while fills take the low four bits, so an
+// out-of-range setting (the colour defaults file is read unchecked) is reduced here once for
+// both.
+int GridColour(const BoardLook& look) { return look.grid_color & 15; }
+
+bool ThreeLevelGrid(const BoardLook& look) { return LevelsInPlay(look.game_type) > 1; }
+
+void FillRegion(Platform& platform, const Geometry& g, int x, int y, int level, int colour,
+                int border) {
+  const int px = g.anchor_left + kColumnPitch * (x - 1) + kFillOffset[level - 1];
+  const int py = g.anchor_top + g.anchor_pitch * y - g.fill_row_lift;
+  platform.FloodFill(px, py, colour, border);
+}
+
+int RegionColour(const BoardLook& look, int value) {
+  switch (value) {
+    case kPlayer1:
+      return look.player1_color;
+    case kPlayer2:
+      return look.player2_color;
+    default:
+      return kBoardColour;
+  }
+}
+
+void RepeatInto(std::string& out, int times, std::string_view cell, std::string_view step) {
+  for (int i = 0; i < times; ++i) {
+    out += cell;
+    out += step;
+  }
+}
+
+}  // namespace
+
+void DrawGrid(Platform& platform, const BoardLook& look) {
+  const Geometry& g = GeometryOf(look.screen_mode);
+  platform.DisableTicks();
+  platform.HidePointer();
+
+  platform.FillBox(g.board.x1, g.board.y1, g.board.x2, g.board.y2, kBoardColour);
+  for (int i = 0; i < g.frame_count; ++i) {
+    const Box& f = g.frames[i];
+    platform.OutlineBox(f.x1, f.y1, f.x2, f.y2, kFrameColour);
+  }
+
+  std::string start = "C" + std::to_string(GridColour(look));
+  start += g.first_anchor;
+  platform.RunDrawString(start);
+
+  std::string cell(g.outer_hexagon);
+  if (ThreeLevelGrid(look)) cell += g.inner_hexagons;
+
+  // Odd columns hold nine cells (y 2..18), even columns ten (y 1..19).
+  std::string odd_column;
+  RepeatInto(odd_column, 9, cell, g.step_down);
+  odd_column += g.next_odd_column;
+  for (int column = 0; column < 8; ++column) platform.RunDrawString(odd_column);
+
+  platform.RunDrawString(g.odd_to_even);
+
+  std::string even_column;
+  RepeatInto(even_column, 10, cell, g.step_down);
+  even_column += g.next_even_column;
+  for (int column = 0; column < 7; ++column) platform.RunDrawString(even_column);
+
+  platform.ShowPointer();
+  platform.ShowPointer();
+  platform.EnableTicks();
+}
+
+void DrawPieces(Platform& platform, const BoardLook& look, const Board& board, CellRef which) {
+  const Geometry& g = GeometryOf(look.screen_mode);
+  const int border = GridColour(look);
+  platform.HidePointer();
+  platform.HoldTicks();
+
+  if (which.x > 0) {
+    if (IsCell(which)) {
+      FillRegion(platform, g, which.x, which.y, which.level, kFlashColour, border);
+      platform.Pause(1);
+      // The repaint that follows restores the region, the pointer and the ticks.
+      return;
+    }
+  } else if (which.x == 0) {
+    const int levels = LevelsInPlay(look.game_type);
+    for (const Place& place : OddFirstOrder()) {
+      for (int level = 1; level <= levels; ++level) {
+        const int colour = RegionColour(look, board.At(place.x, place.y, level));
+        FillRegion(platform, g, place.x, place.y, level, colour, border);
+      }
+    }
+  }
+
+  platform.ShowPointer();
+  platform.ShowPointer();
+  platform.EnableTicks();
+}
+
+}  // namespace qv

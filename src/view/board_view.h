@@ -1,0 +1,37 @@
+#pragma once
+// The board on the screen: a grey rectangle in a white frame, a grid of 142 hexagons, and the
+// pieces as flood-filled regions of those hexagons. In the three-level game types every hexagon
+// holds two smaller ones, so a cell shows level 1 as its outer ring, level 2 as the middle ring
+// and level 3 as the small inner hexagon.
+
+#include "board/board.h"
+#include "platform/platform.h"
+
+namespace qv {
+
+// What the picture of the board depends on besides the position: the screen mode (9 is
+// 640x350, anything else is drawn as 640x480) and the settings that pick the grid and colours.
+struct BoardLook {
+  int screen_mode = 12;
+  GameType game_type = GameType::kStandard;
+  int grid_color = 0;
+  int player1_color = 10;
+  int player2_color = 12;
+};
+
+// Redraws background, frame and grid, which leaves every region grey whatever the board holds;
+// callers follow it with a repaint. Draws with ticks disabled and ends with the pointer shown
+// twice and the ticks enabled.
+void DrawGrid(Platform& platform, const BoardLook& look);
+
+// which.x == 0: repaints every region of the levels in play from `board`, then shows the pointer
+// twice and enables the ticks.
+// which.x > 0 with a cell and a level 1..3: fills that one region white and pauses a second
+// (the ticks are held, so only a key ends it early), then returns at once with the pointer
+// hidden once more and the ticks still held. Callers always repaint next, and the repaint's two
+// ShowPointer calls undo both hides.
+// Anything else (a pair that is no cell, a level outside 1..3, a negative x) fills nothing, does
+// not pause and ends like a repaint.
+void DrawPieces(Platform& platform, const BoardLook& look, const Board& board, CellRef which);
+
+}  // namespace qv

@@ -1,0 +1,26 @@
+#include "view/pointer_map.h"
+
+#include <cstdint>
+
+namespace qv {
+namespace {
+
+// Rounds down, also below zero. Wide enough that no int position can overflow the offset.
+std::int64_t FloorDiv(std::int64_t numerator, std::int64_t divisor) {
+  std::int64_t q = numerator / divisor;
+  return (numerator % divisor != 0 && numerator < 0) ? q - 1 : q;
+}
+
+}  // namespace
+
+CellRef PointerToCell(int screen_mode, int pointer_x, int pointer_y, int level) {
+  // The divisors are the grid's pitch: 38 pixels between columns, and half a hexagon's height
+  // per unit of y. The offsets put each cell's rectangle about the middle of its hexagon.
+  const bool narrow = screen_mode == 9;
+  const std::int64_t x = FloorDiv(std::int64_t{pointer_x} + (narrow ? 10 : 4), 38);
+  const std::int64_t y = FloorDiv(std::int64_t{pointer_y} + (narrow ? 2 : 6), narrow ? 14 : 19);
+  if (x < 1 || x > 15 || y < 1 || y > 19 || (x + y) % 2 == 0) return {0, 0, level};
+  return {static_cast<int>(x), static_cast<int>(y), level};
+}
+
+}  // namespace qv
