@@ -1,0 +1,44 @@
+#pragma once
+// When a poll may sleep until the next event or deadline.
+//
+// The program waits for clicks by polling the mouse in a tight loop, so an idle menu would burn a
+// whole core unless the backend sleeps inside those polls. Sleeping in the wrong poll costs
+// responsiveness instead: the program takes an input event in over several polls (position,
+// right presses, left presses) before it acts, so the polls right after input must not sleep; nor
+// the poll right after a changed picture, which shows that the program is at work; and a poll
+// that comes after a long stretch of work is not part of a busy loop at all.
+//
+// So a poll sleeps only when nothing arrived and nothing was shown since the previous poll, the
+// last input is at least kSettleMs old, and the program came back from the previous poll within
+// kBusyGapMs.
+
+#include <cstdint>
+
+namespace qv {
+
+class IdleGate {
+ public:
+  static constexpr std::int64_t kSettleMs = 5;
+  static constexpr std::int64_t kBusyGapMs = 5;
+
+  // At the start of a poll: whether input events arrived, and whether a changed picture was
+  // shown, since the previous poll.
+  bool MaySleep(std::int64_t now_ms, bool input, bool shown);
+  // Input that arrived outside the poll's first look (it woke a sleep, or came during a wait).
+  void NoteInput(std::int64_t now_ms) { last_input_ms_ = now_ms; }
+  // When the poll hands control back to the program.
+  void PollEnded(std::int64_t now_ms) { last_poll_end_ms_ = now_ms; }
+
+ private:
+  std::int64_t last_input_ms_ = 0;
+  std::int64_t last_poll_end_ms_ = INT64_MIN / 2;
+};
+
+inline bool IdleGate::MaySleep(std::int64_t now_ms, bool input, bool shown) {
+  if (input) last_input_ms_ = now_ms;
+  if (input || shown) return false;
+  bool busy_polling = now_ms - last_poll_end_ms_ < kBusyGapMs;
+  return busy_polling && now_ms - last_input_ms_ >= kSettleMs;
+}
+
+}  // namespace qv

@@ -1,0 +1,496 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+namespace qv {
+namespace {
+
+// At most one picture a frame: a burst of drawing shows its last state, not every step of it.
+constexpr std::int64_t kFrameMs = 16;
+// A sleep never lasts longer than this, whatever the deadline, so that nothing waits on an
+// overflowing timeout.
+constexpr std::int64_t kLongestSleepMs = 60 * 60 * 1000;
+
+constexpr int kBeepRate = 44100;
+constexpr int kBeepHz = 800;
+constexpr int kBeepMs = 250;
+constexpr int kBeepFadeMs = 5;  // a square wave that starts or stops at full swing clicks
+constexpr std::int16_t kBeepLevel = 6000;
+// Beeps in a row play one after the other, as the speaker did, but a long burst of them is cut
+// short rather than kept sounding for seconds after the program stopped asking.
+constexpr int kMostQueuedBeeps = 4;
+
+std::runtime_error SdlFailure(const char* what) {
+  return std::runtime_error(std::string(what) + ": " + SDL_GetError());
+}
+
+// The key codes the program knows that do not come as text.
+int KeyCode(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_BACKSPACE:
+      return 8;
+    case SDLK_TAB:
+      return 9;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return 13;
+    case SDLK_ESCAPE:
+      return 27;
+    default:
+      return kNoKey;
+  }
+}
+
+bool SamePointer(const PointerImage& a, const PointerImage& b) {
+  if (a.visible != b.visible) return false;
+  if (!a.visible) return true;  // a hidden pointer's shape and place do not show
+  return a.x == b.x && a.y == b.y && a.hot_x == b.hot_x && a.hot_y == b.hot_y &&
+         a.screen_mask == b.screen_mask && a.cursor_mask == b.cursor_mask;
+}
+
+// The sound of the PC speaker's beep: an 800 Hz square wave of a quarter second with short
+// ramps at both ends, followed by a little silence so that the device has played the tail before
+// the queue runs dry.
+std::vector<std::int16_t> BeepSamples(int rate) {
+  int count = rate * kBeepMs / 1000;
+  int fade = std::max(1, rate * kBeepFadeMs / 1000);
+  std::vector<std::int16_t> samples(static_cast<size_t>(count + rate / 20), 0);
+  for (int i = 0; i < count; ++i) {
+    bool high = (static_cast<long>(i) * kBeepHz * 2 / rate) % 2 == 0;
+    double gain = std::min({1.0, (i + 1.0) / fade, (count - i) / static_cast<double>(fade)});
+    samples[static_cast<size_t>(i)] =
+        static_cast<std::int16_t>(std::lround((high ? kBeepLevel : -kBeepLevel) * gain));
+  }
+  return samples;
+}
+
+}  // namespace
+
+SdlOptions SdlOptions::FromEnvironment() {
+  SdlOptions options;
+  if (const char* scale = std::getenv("QV_SCALE")) {
+    int value = std::atoi(scale);
+    if (value >= 1 && value <= 16) options.scale = value;
+  }
+  if (const char* display = std::getenv("QV_DISPLAY")) {
+    options.offers_mode_12 = options.offers_mode_9 = false;
+    std::istringstream words(display);
+    std::string word;
+    while (words >> word) {
+      if (word == "12") options.offers_mode_12 = true;
+      if (word == "9") options.offers_mode_9 = true;
+    }
+  }
+  return options;
+}
+
+SdlBackend::SdlBackend(std::string command_line, SdlOptions options)
+    : command_line_(std::move(command_line)), options_(std::move(options)) {
+  // Presenting waits for nobody: pictures are paced by the frame interval, not by vsync.
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // An idle board game is no reason to keep the screen saver away or to turn off the
+  // desktop's compositor.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The click that brings the window to the front is a click on the game, as it was on a machine
+  // that had nothing else on its screen.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+  SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
+
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw SdlFailure("SDL video");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && std::strstr(asked, driver))) {
+    std::fprintf(stderr,
+                 "quorvinta: no display found; SDL uses its invisible \"%s\" video driver, so "
+                 "the window cannot be seen\n",
+                 driver);
+  }
+
+  int scale = options_.scale;
+  if (scale <= 0) {
+    SDL_Rect usable{0, 0, kDisplayWidth, kDisplayHeight};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kDisplayWidth, kDisplayHeight};
+    scale = InitialScale(usable.w, usable.h);
+  }
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kDisplayWidth * scale, kDisplayHeight * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    SDL_Quit();
+    throw SdlFailure("SDL window");
+  }
+  SDL_SetWindowMinimumSize(window_, kDisplayWidth / 4, kDisplayHeight / 4);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) {
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+    throw SdlFailure("SDL renderer");
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    max_texture_ = std::min(info.max_texture_width, info.max_texture_height);
+  }
+  targets_supported_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+
+  // The program draws its own pointer from its masks; the system's must not stand over it.
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  pixels_.assign(static_cast<size_t>(frame_w_) * frame_h_, 0);
+  Render();  // black until the first picture, rather than whatever was on the screen
+  OpenAudio();
+}
+
+SdlBackend::~SdlBackend() {
+  if (audio_device_) SDL_CloseAudioDevice(audio_device_);
+  DropTextures();
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+void SdlBackend::OpenAudio() {
+  // Sound is a nicety: without a device (or without a sound system at all) the game runs silent.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec want{};
+  want.freq = kBeepRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 1024;
+  want.callback = nullptr;  // samples are queued
+  SDL_AudioSpec have{};
+  // With no changes allowed SDL converts to whatever the device takes.
+  audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (!audio_device_) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  beep_ = BeepSamples(kBeepRate);
+  SDL_PauseAudioDevice(audio_device_, 0);
+}
+
+void SdlBackend::Beep() {
+  if (!audio_device_) return;
+  auto bytes = static_cast<Uint32>(beep_.size() * sizeof beep_[0]);
+  if (SDL_GetQueuedAudioSize(audio_device_) >= bytes * kMostQueuedBeeps) return;
+  SDL_QueueAudio(audio_device_, beep_.data(), bytes);
+}
+
+bool SdlBackend::DisplayOffers(int mode) {
+  return (mode == 12 && options_.offers_mode_12) || (mode == 9 && options_.offers_mode_9);
+}
+
+std::int64_t SdlBackend::NowMs() { return static_cast<std::int64_t>(SDL_GetTicks64()); }
+
+double SdlBackend::SecondsSinceMidnight() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
+}
+
+// ---- input ----
+
+void SdlBackend::Poll(std::int64_t deadline_ms) {
+  std::int64_t now = NowMs();
+  RenderIfDue(now);
+  bool input = PumpEvents() > 0;
+  bool shown = std::exchange(shown_since_poll_, false);
+  if (idle_.MaySleep(now, input, shown) && !quit_) {
+    SleepUntil(std::min(deadline_ms, RenderDueMs()));
+    RenderIfDue(NowMs());
+  }
+  idle_.PollEnded(NowMs());
+}
+
+void SdlBackend::WaitUntil(std::int64_t deadline_ms) {
+  for (;;) {
+    std::int64_t now = NowMs();
+    RenderIfDue(now);
+    if (PumpEvents() > 0) idle_.NoteInput(now);
+    if (quit_ || !keys_.empty() || now >= deadline_ms) break;
+    SleepUntil(std::min(deadline_ms, RenderDueMs()));
+  }
+  shown_since_poll_ = false;
+  idle_.PollEnded(NowMs());
+}
+
+void SdlBackend::SleepUntil(std::int64_t until_ms) {
+  std::int64_t wait = std::min(until_ms - NowMs(), kLongestSleepMs);
+  if (wait <= 0) return;
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1) {
+    HandleEvent(event);
+    PumpEvents();
+    idle_.NoteInput(NowMs());
+  }
+}
+
+int SdlBackend::PumpEvents() {
+  int count = 0;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    HandleEvent(event);
+    ++count;
+  }
+  return count;
+}
+
+void SdlBackend::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          quit_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          render_pending_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      DropTextures();
+      render_pending_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      render_pending_ = true;
+      break;
+    case SDL_MOUSEMOTION: {
+      WindowPoint at{event.motion.x, event.motion.y};
+      bool echo = warp_echo_pending_ && at == warp_echo_;
+      warp_echo_pending_ = false;
+      if (echo) break;
+      ScreenPoint p = WindowToScreen(Geometry(), at.x, at.y);
+      pointer_.x = p.x;
+      pointer_.y = p.y;
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      bool left = event.button.button == SDL_BUTTON_LEFT;
+      if (!left && event.button.button != SDL_BUTTON_RIGHT) break;
+      warp_echo_pending_ = false;
+      ScreenPoint p = WindowToScreen(Geometry(), event.button.x, event.button.y);
+      // A press in the letterbox is not on the game. A release always counts, wherever it is,
+      // or a button dragged off the picture would stay down.
+      if (down && !p.inside) break;
+      pointer_.x = p.x;
+      pointer_.y = p.y;
+      // Every button-down event is one press, even when its release came in the same batch.
+      (left ? pointer_.left_down : pointer_.right_down) = down;
+      if (down) ++(left ? pointer_.left_presses : pointer_.right_presses);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      HandleText(event.text.text);
+      break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(event);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlBackend::HandleText(const char* utf8) {
+  // Decode UTF-8 and keep the characters the program's 8-bit keyboard could give: ASCII and the
+  // Latin-1 range. Control characters never come as text; they come as key-down events.
+  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+  while (*s) {
+    unsigned code = *s;
+    int extra = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
+    if (extra > 0) code &= 0x3Fu >> extra;
+    ++s;
+    for (; extra > 0 && (*s & 0xC0) == 0x80; --extra, ++s) code = code << 6 | (*s & 0x3F);
+    if (extra > 0) continue;  // cut short: not a character
+    if ((code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF)) {
+      keys_.push_back(static_cast<int>(code));
+    }
+  }
+}
+
+void SdlBackend::HandleKeyDown(const SDL_Event& event) {
+  SDL_Keycode sym = event.key.keysym.sym;
+  bool is_enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+  if (sym == SDLK_F11 || (is_enter && (event.key.keysym.mod & KMOD_ALT))) {
+    if (!event.key.repeat) ToggleFullscreen();
+    return;  // the window's business, not a key for the program
+  }
+  int code = KeyCode(sym);
+  if (code != kNoKey) keys_.push_back(code);
+}
+
+int SdlBackend::TakeKey() {
+  if (keys_.empty()) return kNoKey;
+  int key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void SdlBackend::WarpPointer(int x, int y) {
+  pointer_.x = std::clamp(x, 0, frame_w_ - 1);
+  pointer_.y = std::clamp(y, 0, frame_h_ - 1);
+  // Moving the user's pointer while another program has the focus would pull it away from there.
+  if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) return;
+  warp_echo_ = ScreenToWindow(Geometry(), pointer_.x, pointer_.y);
+  warp_echo_pending_ = true;
+  SDL_WarpMouseInWindow(window_, warp_echo_.x, warp_echo_.y);
+}
+
+ViewGeometry SdlBackend::Geometry() const {
+  ViewGeometry g;
+  SDL_GetWindowSize(window_, &g.window_w, &g.window_h);
+  SDL_GetRendererOutputSize(renderer_, &g.output_w, &g.output_h);
+  g.frame_w = frame_w_;
+  g.frame_h = frame_h_;
+  return g;
+}
+
+void SdlBackend::ToggleFullscreen() {
+  bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  render_pending_ = true;
+}
+
+// ---- output ----
+
+void SdlBackend::Present(const Frame& frame) {
+  if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return;
+  size_t count = static_cast<size_t>(frame.width) * frame.height;
+  // The program presents whenever it drew, and it redraws the same things over and over (a
+  // status line on every pass of a menu): only a picture that differs is news.
+  if (have_frame_ && frame.width == frame_w_ && frame.height == frame_h_ &&
+      SamePointer(frame.pointer, pointer_image_) &&
+      std::memcmp(frame.pixels, pixels_.data(), count) == 0) {
+    return;
+  }
+  if (frame.width != frame_w_ || frame.height != frame_h_) {
+    frame_w_ = frame.width;
+    frame_h_ = frame.height;
+    pointer_.x = std::clamp(pointer_.x, 0, frame_w_ - 1);
+    pointer_.y = std::clamp(pointer_.y, 0, frame_h_ - 1);
+  }
+  pixels_.assign(frame.pixels, frame.pixels + count);
+  pointer_image_ = frame.pointer;
+  have_frame_ = true;
+  render_pending_ = true;
+  shown_since_poll_ = true;
+  RenderIfDue(NowMs());
+}
+
+std::int64_t SdlBackend::RenderDueMs() const {
+  return render_pending_ ? last_render_ms_ + kFrameMs : INT64_MAX;
+}
+
+void SdlBackend::RenderIfDue(std::int64_t now_ms) {
+  if (render_pending_ && now_ms >= RenderDueMs()) Render();
+}
+
+void SdlBackend::DrawFrameInto(std::uint32_t* argb, int pitch_pixels) const {
+  for (int y = 0; y < frame_h_; ++y) {
+    const std::uint8_t* from = pixels_.data() + static_cast<size_t>(y) * frame_w_;
+    std::uint32_t* to = argb + static_cast<size_t>(y) * pitch_pixels;
+    for (int x = 0; x < frame_w_; ++x) to[x] = 0xFF000000u | kPalette[from[x] & 15];
+  }
+  const PointerImage& p = pointer_image_;
+  if (!p.visible) return;
+  for (int row = 0; row < 16; ++row) {
+    int y = p.y - p.hot_y + row;
+    if (y < 0 || y >= frame_h_) continue;
+    for (int col = 0; col < 16; ++col) {
+      int x = p.x - p.hot_x + col;
+      if (x < 0 || x >= frame_w_) continue;
+      unsigned bit = 0x8000u >> col;
+      unsigned s = (p.screen_mask[row] & bit) ? 15 : 0;
+      unsigned c = (p.cursor_mask[row] & bit) ? 15 : 0;
+      unsigned index = (pixels_[static_cast<size_t>(y) * frame_w_ + x] & s) ^ c;
+      argb[static_cast<size_t>(y) * pitch_pixels + x] = 0xFF000000u | kPalette[index & 15];
+    }
+  }
+}
+
+bool SdlBackend::EnsureTexture(SDL_Texture*& texture, int& have_w, int& have_h, int w, int h,
+                               int access, bool smooth) {
+  if (texture && have_w == w && have_h == h) return true;
+  if (texture) SDL_DestroyTexture(texture);
+  texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, access, w, h);
+  have_w = have_h = 0;
+  if (!texture) return false;
+  SDL_SetTextureScaleMode(texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  have_w = w;
+  have_h = h;
+  return true;
+}
+
+void SdlBackend::DropTextures() {
+  if (source_) SDL_DestroyTexture(source_);
+  if (enlarged_) SDL_DestroyTexture(enlarged_);
+  source_ = enlarged_ = nullptr;
+  source_w_ = source_h_ = enlarged_w_ = enlarged_h_ = 0;
+}
+
+void SdlBackend::Render() {
+  render_pending_ = false;
+  last_render_ms_ = NowMs();
+  int output_w = 0, output_h = 0;
+  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+  Rect dest = FitPicture(output_w, output_h);
+  SDL_Texture* shown = nullptr;
+  if (have_frame_ && dest.w > 0 &&
+      EnsureTexture(source_, source_w_, source_h_, frame_w_, frame_h_, SDL_TEXTUREACCESS_STREAMING,
+                    false)) {
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(source_, nullptr, &texels, &pitch) == 0) {
+      DrawFrameInto(static_cast<std::uint32_t*>(texels), pitch / 4);
+      SDL_UnlockTexture(source_);
+    }
+    shown = source_;
+    // Sharp scaling: a whole-number nearest-neighbour enlargement first, then a smooth scale the
+    // rest of the way, which only blends across the seams of enlarged pixels. When the
+    // enlargement already fits exactly, the smooth step would change nothing and is left out.
+    Factors f = PrescaleFactors(frame_w_, frame_h_, dest, max_texture_);
+    int big_w = frame_w_ * f.x, big_h = frame_h_ * f.y;
+    if ((big_w != dest.w || big_h != dest.h) && targets_supported_ &&
+        EnsureTexture(enlarged_, enlarged_w_, enlarged_h_, big_w, big_h, SDL_TEXTUREACCESS_TARGET,
+                      true) &&
+        SDL_SetRenderTarget(renderer_, enlarged_) == 0) {
+      SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+      shown = enlarged_;
+    }
+  }
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (shown) {
+    SDL_Rect to{dest.x, dest.y, dest.w, dest.h};
+    SDL_RenderCopy(renderer_, shown, nullptr, &to);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+}  // namespace qv

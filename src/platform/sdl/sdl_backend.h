@@ -1,0 +1,117 @@
+#pragma once
+// The real machine: a resizable SDL2 window that shows the frames, and the mouse, keyboard, clock
+// and sound behind it. This directory is the only place that includes SDL.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/sdl/idle_gate.h"
+#include "platform/sdl/view_geometry.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace qv {
+
+struct SdlOptions {
+  // Window size at start as a multiple of 640x480; 0 takes the largest that fits the desktop.
+  int scale = 0;
+  // The screen modes the display offers: 12 (640x480) and 9 (640x350).
+  bool offers_mode_12 = true;
+  bool offers_mode_9 = true;
+  std::string title = "Quorvinta";
+
+  // The defaults, overridden by QV_SCALE ("1", "2", ...) and QV_DISPLAY (the modes offered, as
+  // "12 9", "12", "9" or "none"), so that a test can force a window size or the 640x350 fallback.
+  static SdlOptions FromEnvironment();
+};
+
+class SdlBackend : public Backend {
+ public:
+  // Opens the window and, quietly if it can, the sound device. Throws std::runtime_error when SDL
+  // has no video.
+  explicit SdlBackend(std::string command_line, SdlOptions options = {});
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  bool DisplayOffers(int mode) override;
+  bool MousePresent() override { return true; }
+  std::string CommandLine() override { return command_line_; }
+
+  std::int64_t NowMs() override;
+  double SecondsSinceMidnight() override;
+
+  void Poll(std::int64_t deadline_ms) override;
+  void WaitUntil(std::int64_t deadline_ms) override;
+  bool QuitRequested() override { return quit_; }
+
+  PointerState& Pointer() override { return pointer_; }
+  void WarpPointer(int x, int y) override;
+  int PeekKey() override { return keys_.empty() ? kNoKey : keys_.front(); }
+  int TakeKey() override;
+
+  void Present(const Frame& frame) override;
+  void Beep() override;
+
+ private:
+  void OpenAudio();
+  int PumpEvents();  // returns the number of events taken in
+  void HandleEvent(const SDL_Event& event);
+  void HandleText(const char* utf8);
+  void HandleKeyDown(const SDL_Event& event);
+  // Sleeps until an event arrives or `until_ms`, whichever is first; takes the events in.
+  void SleepUntil(std::int64_t until_ms);
+  // When the picture held back for frame pacing is due, or far in the future when none is.
+  std::int64_t RenderDueMs() const;
+  void RenderIfDue(std::int64_t now_ms);
+  void Render();
+  void DrawFrameInto(std::uint32_t* argb, int pitch_pixels) const;
+  bool EnsureTexture(SDL_Texture*& texture, int& have_w, int& have_h, int w, int h, int access,
+                     bool smooth);
+  void DropTextures();
+  ViewGeometry Geometry() const;
+  void ToggleFullscreen();
+
+  std::string command_line_;
+  SdlOptions options_;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  bool targets_supported_ = false;
+  int max_texture_ = 0;
+  SDL_Texture* source_ = nullptr;  // the frame at 1:1, pointer drawn in
+  int source_w_ = 0, source_h_ = 0;
+  SDL_Texture* enlarged_ = nullptr;  // the frame after the whole-number enlargement
+  int enlarged_w_ = 0, enlarged_h_ = 0;
+
+  // The latest picture the program presented, kept because the frame's pixels are only lent.
+  bool have_frame_ = false;
+  int frame_w_ = 640;
+  int frame_h_ = 480;
+  std::vector<std::uint8_t> pixels_;
+  PointerImage pointer_image_;
+  bool render_pending_ = true;  // the window does not show the latest picture yet
+  std::int64_t last_render_ms_ = INT64_MIN / 2;
+
+  IdleGate idle_;
+  bool shown_since_poll_ = false;
+
+  PointerState pointer_;
+  // After WarpPointer, the motion event that echoes the warp is not a move of the user's: mapping
+  // it back could land on a neighbouring pixel when the window is smaller than the picture.
+  bool warp_echo_pending_ = false;
+  WindowPoint warp_echo_;
+  std::deque<int> keys_;
+  bool quit_ = false;
+
+  std::uint32_t audio_device_ = 0;
+  std::vector<std::int16_t> beep_;
+};
+
+}  // namespace qv

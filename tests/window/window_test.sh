@@ -1,0 +1,294 @@
+#!/usr/bin/env bash
+# The SDL2 backend in a real X window. On a private Xvfb screen, window_demo shows its known
+# picture; xdotool clicks, holds both buttons, types and resizes; the X screen's own pixels must
+# show the picture's colours exactly at 1x and 2x and at 4:3 for 640x350; and the idle process's
+# CPU time is measured.
+#
+# usage: window_test.sh path/to/window_demo
+set -uo pipefail
+
+demo=${1:?usage: window_test.sh path/to/window_demo}
+work=$(mktemp -d)
+demo_pid=
+xvfb_pid=
+
+cleanup() {
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  if [ -s "$work/err" ]; then
+    echo "--- demo stderr"
+    grep -v '^ALSA lib' "$work/err" | head -20
+  fi
+  exit 1
+}
+
+for tool in Xvfb xdotool xwininfo import od; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/bootstrap installs it)"
+done
+
+# A server of our own on a display number it picks itself, so parallel runs cannot collide.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -1 "$work/display")"
+unset WAYLAND_DISPLAY
+export SDL_VIDEODRIVER=x11
+# SDL and the X libraries keep allocations until exit; they are not ours to find.
+export ASAN_OPTIONS=detect_leaks=0
+screen_w=1600
+
+palette=(000000 0000aa 00aa00 00aaaa aa0000 aa00aa aa5500 aaaaaa
+  555555 5555ff 55ff55 55ffff ff5555 ff55ff ffff55 ffffff)
+
+# Waits until the demo has printed at least $1 lines.
+wait_lines() {
+  for _ in $(seq 100); do
+    [ "$(wc -l <"$work/out")" -ge "$1" ] && return 0
+    kill -0 "$demo_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  fail "waited for line $1 of the demo's output; it printed: $(cat "$work/out")"
+}
+
+# Starts the demo with the given environment and finds its window: wid, win_x, win_y, win_w,
+# win_h.
+start_demo() {
+  env "$@" "$demo" >"$work/out" 2>"$work/err" &
+  demo_pid=$!
+  wait_lines 1
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quorvinta$' | head -1)
+  [ -n "$wid" ] || fail "no window"
+  timeout 5 xdotool windowfocus --sync "$wid" || fail "the window did not take the focus"
+  read_geometry
+}
+
+read_geometry() {
+  local info
+  info=$(xwininfo -id "$wid")
+  win_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  win_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  win_w=$(awk '/Width:/ {print $2}' <<<"$info")
+  win_h=$(awk '/Height:/ {print $2}' <<<"$info")
+}
+
+stop_demo() {
+  for _ in $(seq 100); do
+    kill -0 "$demo_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$demo_pid" 2>/dev/null && fail "the demo did not end"
+  wait "$demo_pid"
+  local status=$?
+  demo_pid=
+  [ "$status" -eq 0 ] || fail "the demo ended with status $status"
+}
+
+shoot() {
+  import -window root -depth 8 "rgb:$work/shot.rgb" 2>/dev/null || fail "no screenshot"
+}
+
+# The colour of the X screen's pixel (x, y) in the last screenshot, as rrggbb.
+pixel() {
+  od -An -tx1 -j $((($2 * screen_w + $1) * 3)) -N3 "$work/shot.rgb" | tr -d ' \n'
+}
+
+# Each expectation is "x y rrggbb" in X screen coordinates. The picture may take a moment to
+# reach the screen, so a few screenshots are tried before a mismatch counts.
+expect_pixels() {
+  local what=$1 tries bad x y want got
+  shift
+  for tries in 1 2 3 4 5 6 7 8 9 10; do
+    shoot
+    bad=
+    for e in "$@"; do
+      read -r x y want <<<"$e"
+      got=$(pixel "$x" "$y")
+      [ "$got" = "$want" ] || bad+=" ($x,$y) is $got, not $want;"
+    done
+    [ -z "$bad" ] && return 0
+    sleep 0.2
+  done
+  fail "$what:$bad"
+}
+
+# The X screen position over the centre of screen pixel (x, y) when the picture of $frame_h rows
+# fills the window.
+at_x() { echo $((win_x + (2 * $1 + 1) * win_w / 1280)); }
+at_y() { echo $((win_y + (2 * $1 + 1) * win_h / (2 * frame_h))); }
+
+# The demo's picture: one-pixel stripes of all colours in rows 0-7, then a 4x4 grid of blocks.
+check_picture() {
+  local what=$1 expect=() x i j
+  for x in $(seq 0 31); do
+    expect+=("$(at_x "$x") $(at_y 3) ${palette[$((x % 16))]}")
+  done
+  for j in 0 1 2 3; do
+    for i in 0 1 2 3; do
+      expect+=("$(at_x $((160 * i + 80))) $(at_y $(((2 * j + 1) * frame_h / 8))) ${palette[$((i + 4 * j))]}")
+    done
+  done
+  expect_pixels "$what" "${expect[@]}"
+}
+
+cpu_ticks() { awk '{print $14 + $15}' "$1"; }  # utime + stime; the name has no blanks
+
+# ---- 2x: picture, pointer image, idle CPU, then every kind of input
+xdotool mousemove 0 0
+start_demo QV_SCALE=2 SDL_AUDIODRIVER=dummy
+frame_h=480
+[ "$(head -1 "$work/out")" = "ready 640 480" ] || fail "started as: $(head -1 "$work/out")"
+[ "$win_w" = 1280 ] && [ "$win_h" = 960 ] || fail "2x window is ${win_w}x$win_h, not 1280x960"
+check_picture "2x picture"
+
+ticks_per_second=$(getconf CLK_TCK)
+process_before=$(cpu_ticks "/proc/$demo_pid/stat")
+main_before=$(cpu_ticks "/proc/$demo_pid/task/$demo_pid/stat")
+sleep 5
+process_after=$(cpu_ticks "/proc/$demo_pid/stat")
+main_after=$(cpu_ticks "/proc/$demo_pid/task/$demo_pid/stat")
+idle=$(awk -v t=$((process_after - process_before)) -v hz="$ticks_per_second" \
+  'BEGIN {printf "%.1f", 100 * t / hz / 5}')
+idle_main=$(awk -v t=$((main_after - main_before)) -v hz="$ticks_per_second" \
+  'BEGIN {printf "%.1f", 100 * t / hz / 5}')
+echo "idle CPU at 2x over 5 s: ${idle}% of one core (main thread ${idle_main}%; the rest is the" \
+  "renderer's threads)"
+awk -v p="$idle" 'BEGIN {exit !(p <= 5)}' || fail "the idle window costs ${idle}% of a core"
+
+# The pointer image over block colour 1, hot spot at (200, 100): white, black, inverted and
+# unchanged quadrants, and the picture untouched around it.
+xdotool mousemove "$(at_x 200)" "$(at_y 100)"
+expect_pixels "pointer image" \
+  "$(at_x 203) $(at_y 103) ${palette[15]}" "$(at_x 211) $(at_y 103) ${palette[0]}" \
+  "$(at_x 203) $(at_y 111) ${palette[14]}" "$(at_x 211) $(at_y 111) ${palette[1]}" \
+  "$(at_x 199) $(at_y 103) ${palette[1]}" "$(at_x 203) $(at_y 116) ${palette[1]}"
+
+lines=1
+step() {  # an xdotool command, then the number of lines it must add
+  xdotool "${@:1:$#-1}"
+  lines=$((lines + ${!#}))
+  wait_lines "$lines"
+}
+step mousemove "$(at_x 100)" "$(at_y 200)" click 1 2
+step mousemove "$(at_x 300)" "$(at_y 400)" click 3 2
+step mousedown 1 1
+step mousedown 3 2
+step mouseup 1 1
+step mouseup 3 1
+step type ab 2
+step key BackSpace Return KP_Enter Tab 4
+step key w 1
+read_geometry
+location=$(xdotool getmouselocation --shell | tr '\n' ' ')
+[[ "$location" == "X=$(at_x 500) Y=$(at_y 300) "* ]] ||
+  fail "warped to screen pixel (500, 300), the X pointer is at $location"
+step click 1 2
+# Two clicks while the program is busy arrive in one batch and are still two presses.
+step key s 1
+step click --repeat 2 --delay 30 1 4
+step key b 1
+
+# Letterboxed: 1280x800 shows the picture 1067 wide from x = 106, with black bars either side.
+xdotool windowsize "$wid" 1280 800
+for _ in $(seq 50); do
+  read_geometry
+  [ "$win_h" = 800 ] && break
+  sleep 0.1
+done
+[ "$win_w" = 1280 ] && [ "$win_h" = 800 ] || fail "resized to ${win_w}x$win_h, not 1280x800"
+expect_pixels "letterboxed picture" \
+  "$((win_x + 50)) $((win_y + 400)) ${palette[0]}" "$((win_x + 1230)) $((win_y + 400)) ${palette[0]}" \
+  "$((win_x + 506)) $((win_y + 300)) ${palette[5]}" "$((win_x + 773)) $((win_y + 500)) ${palette[10]}"
+xdotool mousemove $((win_x + 50)) $((win_y + 400)) click 1  # in the bar: not a click
+step mousemove $((win_x + 640)) $((win_y + 400)) click 1 2
+# The fullscreen toggles are not keys for the program. (Without a window manager SDL believes
+# the window went fullscreen when nothing happened, so they come last.)
+xdotool key alt+Return F11
+step key Escape 1
+stop_demo
+
+expected="ready 640 480
+press left 100 200
+release left
+press right 300 400
+release right
+press left 300 400
+press right 300 400
+held both
+release left
+release right
+key a
+key b
+key 8
+key 13
+key 13
+key 9
+key w
+press left 500 300
+release left
+key s
+press left 500 300
+release left
+press left 500 300
+release left
+key b
+press left 320 240
+release left
+key 27"
+[ "$(cat "$work/out")" = "$expected" ] ||
+  fail "input seen:"$'\n'"$(diff <(echo "$expected") "$work/out")"
+echo "input: ok"
+
+# ---- 1x
+xdotool mousemove 0 0
+start_demo QV_SCALE=1
+[ "$win_w" = 640 ] && [ "$win_h" = 480 ] || fail "1x window is ${win_w}x$win_h, not 640x480"
+check_picture "1x picture"
+kill -TERM "$demo_pid"  # SDL reports it as a quit request, as it does a closed window
+wait_lines 2
+[ "$(tail -1 "$work/out")" = quit ] || fail "no quit request seen: $(cat "$work/out")"
+stop_demo
+echo "1x: ok"
+
+# ---- 640x350, shown at 4:3 in a 2x window
+start_demo QV_SCALE=2 QV_DISPLAY=9
+frame_h=350
+[ "$(head -1 "$work/out")" = "ready 640 350" ] || fail "started as: $(head -1 "$work/out")"
+[ "$win_w" = 1280 ] && [ "$win_h" = 960 ] || fail "640x350 window is ${win_w}x$win_h, not 1280x960"
+check_picture "640x350 picture"
+xdotool key Escape
+stop_demo
+echo "640x350: ok"
+
+# ---- Without a display SDL may fall back to an invisible driver: that must not go unsaid.
+# Runs the demo with the given environment changes until it is ready (or gives up), then ends it.
+run_without_display() {
+  env -u DISPLAY "$@" "$demo" >"$work/out" 2>"$work/err" &
+  demo_pid=$!
+  for _ in $(seq 100); do
+    grep -q '^ready' "$work/out" && break
+    kill -0 "$demo_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -TERM "$demo_pid" 2>/dev/null
+  wait "$demo_pid"
+  demo_pid=
+}
+run_without_display -u SDL_VIDEODRIVER
+if grep -q '^ready' "$work/out"; then
+  grep -q 'invisible' "$work/err" || fail "SDL fell back to an invisible driver without a warning"
+fi
+run_without_display SDL_VIDEODRIVER=offscreen
+grep -q '^ready' "$work/out" || fail "the offscreen driver did not start"
+grep -q 'invisible' "$work/err" && fail "warned about an invisible driver that was asked for"
+echo "driver warning: ok"
+echo "PASS"
