@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/conversions.h"
+#include "platform/headless/headless_backend.h"
+#include "setup/line_entry.h"
+#include "setup/setup_editor.h"
+#include "shell/clock.h"
+#include "shell/options.h"
+#include "shell/settings_file.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ColourStepTest, PlayerColoursSkipSevenAndTheOtherPlayer) {
+  const struct {
+    int colour, other, next;
+  } cases[] = {
+      {6, 8, 9},    // 7 and 8 skipped
+      {5, 6, 8},    // 6 and 7 skipped
+      {14, 1, 2},   // past 14 to 1, which is taken
+      {13, 14, 1},  // 14 is taken, so round to 1
+      {10, 12, 11}, {11, 12, 13}, {13, 12, 14}, {14, 12, 1},
+      {1, 12, 2},   {20, 12, 1},  // a damaged defaults file's value joins the cycle at 1
+      {-3, 12, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NextPlayerColour(c.colour, c.other), c.next) << c.colour << " / " << c.other;
+  }
+}
+
+TEST(ColourStepTest, PlayerTwoFromTheDefaultsPassesTenAndSeven) {
+  int colour = 12;
+  std::string seen;
+  for (int i = 0; i < 13; ++i) seen += IntToText(colour = NextPlayerColour(colour, 10));
+  EXPECT_EQ(seen, " 13 14 1 2 3 4 5 6 8 9 11 12 13");
+}
+
+TEST(ColourStepTest, GridCyclesWithoutSeven) {
+  int colour = 0;
+  std::string seen;
+  for (int i = 0; i < 16; ++i) seen += IntToText(colour = NextGridColour(colour));
+  EXPECT_EQ(seen, " 1 2 3 4 5 6 8 9 10 11 12 13 14 15 0 1");
+  EXPECT_EQ(NextGridColour(6), 8);
+  EXPECT_EQ(NextGridColour(15), 0);
+}
+
+TEST(TimeLimitTest, EntriesRoundHalfToEvenAndNegativesChangeNothing) {
+  const struct {
+    const char* entry;
+    int limit;  // -1: unchanged
+  } cases[] = {{"30", 30},   {"0", 0},    {"", 0},     {"2.5", 2},  {"3.5", 4},
+               {"12ab", 12}, {"-5", -1},  {"abc", 0},  {" 7", 7},   {"9999", 9999},
+               {".5", 0},    {"-0.4", 0}, {"-.6", -1}, {"1.49", 1}, {"1 2", 12}};
+  for (const auto& c : cases) {
+    std::optional<int> limit = TimeLimitFromEntry(c.entry);
+    EXPECT_EQ(limit.value_or(-1), c.limit) << '"' << c.entry << '"';
+  }
+}
+
+TEST(FileNameTest, OnlyNamesInTheCurrentDirectory) {
+  EXPECT_TRUE(IsLocalFileName("BOARD"));
+  EXPECT_TRUE(IsLocalFileName("my board"));
+  EXPECT_TRUE(IsLocalFileName(".."));  // "...QBS" is a plain name once the extension is on
+  EXPECT_FALSE(IsLocalFileName("../x"));
+  EXPECT_FALSE(IsLocalFileName("/tmp/a"));
+  EXPECT_FALSE(IsLocalFileName("a\\b"));
+  EXPECT_FALSE(IsLocalFileName("C:\\X"));
+}
+
+// A game on the headless backend whose script supplies keys and clicks.
+class SetupFixture : public ::testing::Test {
+ protected:
+  void Start(const std::string& script_text) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(ParseScript(script_text, script, error)) << error;
+    backend_ = std::make_unique<HeadlessBackend>(std::move(script), log_);
+    platform_ = std::make_unique<Platform>(*backend_);
+    game_ = std::make_unique<Game>(*platform_);
+    platform_->SetGraphicsMode(12);
+    platform_->MouseReset();
+    platform_->SetTextLayout(80, 60);
+    platform_->SetTextWindow(50, 60);
+    platform_->errors().SetHandler([this](int code) {
+      codes_ += IntToText(code);
+      ReportError(*game_, code);
+    });
+  }
+  std::string Row(int row) {
+    std::string s;
+    for (int c = 1; c <= 80; ++c) s += static_cast<char>(platform_->text().CharAt(row, c));
+    return s;
+  }
+  int Beeps() {
+    std::string log = log_.str();
+    int n = 0;
+    for (size_t at = log.find(" beep"); at != std::string::npos; at = log.find(" beep", at + 1)) {
+      ++n;
+    }
+    return n;
+  }
+  std::ostringstream log_;
+  std::unique_ptr<HeadlessBackend> backend_;
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<Game> game_;
+  std::string codes_;
+};
+
+std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
+
+TEST_F(SetupFixture, LineEntryKeys) {
+  const std::string block(1, kBlockCursor);
+  const struct {
+    const char* keys;  // script lines
+    int max;
+    const char* result;
+    int beeps;
+    std::string row;  // what the line shows afterwards, from the prompt on
+  } cases[] = {
+      {"type abc\nkey Enter", 8, "abc", 0, "> abc" + block},
+      {"type abcdefghi\nkey Enter", 8, "abcdefgh", 1, "> abcdefgh" + block},
+      {"key Backspace\nkey Enter", 8, "", 0, "> " + block},
+      {"type ab\nkey Escape", 8, "", 0, "> ab" + block},
+      {"key Enter", 4, "", 0, "> " + block},
+      {"type abcdefgh\nkey Backspace\ntype yz\nkey Enter", 8, "abcdefgy", 1, "> abcdefgy" + block},
+      // The blanks of every redraw take away the block a longer text left behind.
+      {"type abc\nkey Backspace\nkey Backspace\nkey Enter", 8, "a", 0, "> a" + block},
+      // Nothing is filtered: blanks, punctuation, a tab, the case as typed.
+      {"type -1.x\nkey Space\nkey Tab\nkey Enter", 8, "-1.x \t", 0, "> -1.x \t" + block},
+  };
+  for (const auto& c : cases) {
+    log_.str("");
+    Start(std::string("wait 10\n") + c.keys + "\nwait 100000\n");
+    platform_->LocateText(51, 1);
+    EXPECT_EQ(LineEntry(*platform_, c.max, "> "), c.result) << c.keys;
+    EXPECT_EQ(Beeps(), c.beeps) << c.keys;
+    EXPECT_EQ(Row(51), Padded(c.row)) << c.keys;
+    EXPECT_EQ(platform_->text().colours()[50 * 80], 15);
+  }
+}
+
+TEST_F(SetupFixture, LineEntryFieldStartsAfterThePromptWhereverTheCursorStands) {
+  Start("wait 10\ntype 42\nkey Enter\nwait 100000\n");
+  platform_->LocateText(52, 1);
+  platform_->PrintText("old text that the field covers up");
+  platform_->LocateText(52, 5);
+  EXPECT_EQ(LineEntry(*platform_, 4, "t: "), "42");
+  // The field is blanked for its length plus the block; beyond it the old text stays.
+  EXPECT_EQ(Row(52),
+            Padded("old t: 42" + std::string(1, kBlockCursor) + "  t the field covers up"));
+}
+
+// Runs a test body in a directory of its own, so that the files it makes meet no other test's.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() : old_(fs::current_path()) {
+    dir_ = fs::temp_directory_path() / ("qv-setup-test-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  ~ScratchDirectory() {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+
+ private:
+  fs::path old_, dir_;
+};
+
+std::string ReadAll(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(SetupFixture, SetupFileIsEveryLevelInOddFirstOrderOnOneLine) {
+  ScratchDirectory scratch;
+  Start("wait 100000\n");
+  game_->board.Set({1, 2, 1}, kPlayer1);    // the first odd-column cell
+  game_->board.Set({2, 1, 1}, kPlayer2);    // the first even-column cell, after 8 x 9 odd ones
+  game_->board.Set({15, 18, 2}, kPlayer2);  // the last odd-column cell of level 2
+  game_->board.Set({14, 19, 3}, kPlayer1);  // the very last value
+  EXPECT_EQ(WriteSetupFile(*game_, "T.QBS"), SetupFileWrite::kWritten);
+  std::string text = ReadAll("T.QBS");
+  ASSERT_EQ(text.size(), 426u * 3);
+  std::string expected;
+  for (int i = 0; i < 426; ++i) expected += " 0 ";
+  expected[1] = '1';
+  expected[72 * 3 + 1] = '2';
+  expected[(142 + 71) * 3 + 1] = '2';
+  expected[425 * 3 + 1] = '1';
+  EXPECT_EQ(text, expected);
+  EXPECT_EQ(codes_, "");
+}
+
+TEST_F(SetupFixture, SetupFileErrorsStopTheWriting) {
+  ScratchDirectory scratch;
+  fs::create_directory("DIR.QBS");
+  // The open fails (a directory), and at a full disk the first value fails: one report each.
+  Start("wait 10\nclick 300 200\nwait 100\nclick 300 200\nwait 100000\n");
+  EXPECT_EQ(WriteSetupFile(*game_, "DIR.QBS"), SetupFileWrite::kNotOpened);
+  EXPECT_EQ(codes_, " 75");
+  EXPECT_EQ(WriteSetupFile(*game_, "/dev/full"), SetupFileWrite::kFailed);
+  EXPECT_EQ(codes_, " 75 61");
+}
+
+TEST_F(SetupFixture, ColourDefaultsAreSixBytesLowByteFirst) {
+  ScratchDirectory scratch;
+  std::ofstream("QUORVINT.CLR", std::ios::binary) << "abcdefgh";  // the bytes after six stay
+  Start("wait 100000\n");
+  game_->settings.player1_color = 13;
+  game_->settings.player2_color = 258;  // only a damaged file holds such a value
+  game_->settings.grid_color = 15;
+  EXPECT_TRUE(SaveColourDefaults(*game_));
+  EXPECT_EQ(ReadAll("QUORVINT.CLR"), std::string("\x0d\x00\x02\x01\x0f\x00gh", 8));
+  EXPECT_EQ(Beeps(), 1);
+}
+
+TEST_F(SetupFixture, ColourDefaultsThatCannotBeWrittenAreReported) {
+  ScratchDirectory scratch;
+  fs::create_directory(kColourFile);
+  Start("wait 10\nclick 300 200\nwait 100000\n");
+  EXPECT_FALSE(SaveColourDefaults(*game_));
+  EXPECT_EQ(codes_, " 75");
+  EXPECT_EQ(game_->settings.error_flag, kFalse);
+  EXPECT_EQ(Beeps(), 2);  // the report's and the save's own
+}
+
+}  // namespace
+}  // namespace qv
