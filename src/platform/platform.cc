@@ -175,11 +175,8 @@ void Platform::RunTickIfDue() {
   std::int64_t now = backend_.NowMs();
   if (now >= next_tick_ms_) {
     next_tick_ms_ = (now / 1000 + 1) * 1000;
-    if (tick_state_ == TickState::kHeld || in_tick_handler_) {
-      tick_pending_ = true;
-    } else if (tick_state_ == TickState::kEnabled) {
-      tick_pending_ = true;
-    }
+    // A disabled event loses its tick; an enabled or held one keeps it until it may run.
+    if (tick_state_ != TickState::kDisabled || in_tick_handler_) tick_pending_ = true;
   }
   if (tick_pending_ && tick_state_ == TickState::kEnabled && !in_tick_handler_) {
     tick_pending_ = false;
