@@ -1,7 +1,7 @@
 // Drives SdlBackend on its own for window_test.sh: shows a known picture of the 16 colours with a
 // pointer over it, and prints one line per change of input it sees:
 //   press left X Y / release left / press right X Y / release right / held both / key CODE
-// where CODE is the character itself when printable, else its number. Escape ends it; typing
+// where CODE is the character itself when printable ASCII, else its number. Escape ends it; typing
 // "b" beeps, "w" warps the pointer to (500, 300), and "s" stops polling for a moment, like a long
 // redraw, so that several clicks arrive in one batch. The picture is 640x480, or 640x350 when the
 // display offers only that (QV_DISPLAY=9). Like the menus, it presents on every pass whether or
@@ -119,7 +119,7 @@ int Run(int argc, char** argv) {
 
     for (int key = backend.TakeKey(); key != qv::kNoKey; key = backend.TakeKey()) {
       char line[32];
-      if (key >= 32) {
+      if (key >= 32 && key < 127) {
         std::snprintf(line, sizeof line, "key %c", static_cast<char>(key));
       } else {
         std::snprintf(line, sizeof line, "key %d", key);

@@ -4,13 +4,15 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
+
+#include "platform/sdl/beep.h"
+#include "platform/sdl/typed_keys.h"
 
 namespace qv {
 namespace {
@@ -21,11 +23,6 @@ constexpr std::int64_t kFrameMs = 16;
 // overflowing timeout.
 constexpr std::int64_t kLongestSleepMs = 60 * 60 * 1000;
 
-constexpr int kBeepRate = 44100;
-constexpr int kBeepHz = 800;
-constexpr int kBeepMs = 250;
-constexpr int kBeepFadeMs = 5;  // a square wave that starts or stops at full swing clicks
-constexpr std::int16_t kBeepLevel = 6000;
 // Beeps in a row play one after the other, as the speaker did, but a long burst of them is cut
 // short rather than kept sounding for seconds after the program stopped asking.
 constexpr int kMostQueuedBeeps = 4;
@@ -34,7 +31,7 @@ std::runtime_error SdlFailure(const char* what) {
   return std::runtime_error(std::string(what) + ": " + SDL_GetError());
 }
 
-// The key codes the program knows that do not come as text.
+// The key codes the program knows that do not come as text: control characters never do.
 int KeyCode(SDL_Keycode sym) {
   switch (sym) {
     case SDLK_BACKSPACE:
@@ -56,22 +53,6 @@ bool SamePointer(const PointerImage& a, const PointerImage& b) {
   if (!a.visible) return true;  // a hidden pointer's shape and place do not show
   return a.x == b.x && a.y == b.y && a.hot_x == b.hot_x && a.hot_y == b.hot_y &&
          a.screen_mask == b.screen_mask && a.cursor_mask == b.cursor_mask;
-}
-
-// The sound of the PC speaker's beep: an 800 Hz square wave of a quarter second with short
-// ramps at both ends, followed by a little silence so that the device has played the tail before
-// the queue runs dry.
-std::vector<std::int16_t> BeepSamples(int rate) {
-  int count = rate * kBeepMs / 1000;
-  int fade = std::max(1, rate * kBeepFadeMs / 1000);
-  std::vector<std::int16_t> samples(static_cast<size_t>(count + rate / 20), 0);
-  for (int i = 0; i < count; ++i) {
-    bool high = (static_cast<long>(i) * kBeepHz * 2 / rate) % 2 == 0;
-    double gain = std::min({1.0, (i + 1.0) / fade, (count - i) / static_cast<double>(fade)});
-    samples[static_cast<size_t>(i)] =
-        static_cast<std::int16_t>(std::lround((high ? kBeepLevel : -kBeepLevel) * gain));
-  }
-  return samples;
 }
 
 }  // namespace
@@ -105,6 +86,7 @@ SdlBackend::SdlBackend(std::string command_line, SdlOptions options)
   // The click that brings the window to the front is a click on the game, as it was on a machine
   // that had nothing else on its screen.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Full-resolution output on HiDPI screens there too (ALLOW_HIGHDPI does it elsewhere).
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
 
@@ -149,7 +131,6 @@ SdlBackend::SdlBackend(std::string command_line, SdlOptions options)
   // The program draws its own pointer from its masks; the system's must not stand over it.
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
-  pixels_.assign(static_cast<size_t>(frame_w_) * frame_h_, 0);
   Render();  // black until the first picture, rather than whatever was on the screen
   OpenAudio();
 }
@@ -317,20 +298,7 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
 }
 
 void SdlBackend::HandleText(const char* utf8) {
-  // Decode UTF-8 and keep the characters the program's 8-bit keyboard could give: ASCII and the
-  // Latin-1 range. Control characters never come as text; they come as key-down events.
-  const auto* s = reinterpret_cast<const unsigned char*>(utf8);
-  while (*s) {
-    unsigned code = *s;
-    int extra = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
-    if (extra > 0) code &= 0x3Fu >> extra;
-    ++s;
-    for (; extra > 0 && (*s & 0xC0) == 0x80; --extra, ++s) code = code << 6 | (*s & 0x3F);
-    if (extra > 0) continue;  // cut short: not a character
-    if ((code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF)) {
-      keys_.push_back(static_cast<int>(code));
-    }
-  }
+  for (int code : TypedKeys(utf8)) keys_.push_back(code);
 }
 
 void SdlBackend::HandleKeyDown(const SDL_Event& event) {
