@@ -1,0 +1,42 @@
+#include "play/computer.h"
+
+#include "board/choosers.h"
+#include "shell/board_screen.h"
+
+namespace qv {
+
+CellRef ChooseComputerMove(Game& game, const GainTable& gains) {
+  Platform& p = game.platform;
+  const RandomSource random = [&p] { return p.RandomNumber(); };
+  switch (game.settings.skill_level) {
+    case 2:
+      p.Randomize(p.SecondsSinceMidnight());
+      return ChooseRandomMove(gains, random);
+    case 3:  // "Inteligent" and "Deep thought" play by the same rule
+    case 4:
+      p.Randomize(p.SecondsSinceMidnight());
+      return ChoosePositionalMove(gains, game.game_type(), random);
+    default:
+      // A damaged settings record may hold any level; it plays as the first rather than not at
+      // all.
+      return ChooseMostPieces(gains);
+  }
+}
+
+int ComputerMove(Game& game) {
+  CellRef& cell = game.current_cell;
+  const GainTable gains = FillGainTable(game.board, game.Rules());
+  // Where the walk over the cells in even-first order ended; the level is left alone.
+  cell.x = 17;
+  cell.y = 20;
+  const CellRef choice = ChooseComputerMove(game, gains);
+  if (choice.x == 0 || choice.y == 0) return -1;
+  cell = choice;
+  MakeMove(game.board, cell, game.Rules());
+  // The flash is the only sign on the board of where the computer played.
+  if (game.board.At(cell) != kEmpty) DrawPieces(game.platform, game.Look(), game.board, cell);
+  RepaintPieces(game);
+  return 0;
+}
+
+}  // namespace qv

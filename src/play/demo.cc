@@ -1,0 +1,44 @@
+#include "play/computer.h"
+#include "play/play.h"
+#include "shell/board_screen.h"
+#include "shell/buttons.h"
+#include "shell/screens.h"
+#include "view/pointer_shapes.h"
+
+namespace qv {
+
+void RunDemo(Game& game) {
+  Platform& p = game.platform;
+  const int row = game.settings.status_row;
+  UsePointerShape(p, PointerShapeId::kHourglass);
+  ResetBoard(game);
+  RepaintPieces(game);
+  p.HidePointer();
+  p.ClearTextWindow();
+  p.LocateText(row, 27);
+  p.PrintText("Quorvinta demonstation mode.");
+  p.LocateText(row + 2, 27);
+  p.PrintText("Click either button to exit.");
+  // The side to move is the one the TurnFlag names; neither the start nor a restart sets it.
+  int moves = 0;
+  for (;;) {
+    if (ComputerMove(game) == 0) {
+      ++moves;
+    } else if (moves > 1) {
+      // A stuck side ends the demo's game, but only once it has got going: a start position
+      // without moves is left as it is.
+      ResetBoard(game);
+      moves = 0;
+    }
+    game.turn_flag = !game.turn_flag;
+    const int left = p.LeftPresses();
+    const int right = p.RightPresses();
+    const bool key = !p.ReadKey().empty();
+    if (left != 0 || right != 0 || key) {
+      SetCrossPointer(game);
+      return;
+    }
+  }
+}
+
+}  // namespace qv

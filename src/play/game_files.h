@@ -1,0 +1,15 @@
+#pragma once
+// The saved game: SAVEGAME.QRV, one number a line, written by the play bar's SAVE.
+
+#include "shell/game.h"
+
+namespace qv {
+
+inline constexpr const char* kSavedGameFile = "SAVEGAME.QRV";
+
+// Writes the game type, the player mode, the skill level, the side to move and every cell of the
+// three levels (430 lines). A file error is reported once, the writing stops there and play goes
+// on; the file may then be incomplete.
+void SaveGameFile(Game& game);
+
+}  // namespace qv

@@ -1,0 +1,621 @@
+#include "play/play.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/layouts.h"
+#include "platform/headless/headless_backend.h"
+#include "play/computer.h"
+#include "play/game_files.h"
+#include "play/history.h"
+#include "shell/clock.h"
+#include "shell/screens.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Piece {
+  int x, y, level, value;
+};
+
+// The pixel at the middle of cell (x, y) at 640x480.
+int CellX(int x) { return 14 + 38 * x; }
+int CellY(int y) { return 4 + 19 * y; }
+std::string At(int x, int y) { return std::to_string(CellX(x)) + " " + std::to_string(CellY(y)); }
+
+// A text dump the script wrote while the code under test ran: the characters of a row and the
+// colour of one cell.
+struct Dump {
+  explicit Dump(const std::string& file) {
+    std::ifstream in(file);
+    std::string line;
+    bool colours = false;
+    while (std::getline(in, line)) {
+      if (line == "--") {
+        colours = true;
+      } else {
+        (colours ? colour_rows : rows).push_back(line);
+      }
+    }
+  }
+  std::string Row(int row) const {
+    return row <= static_cast<int>(rows.size()) ? rows[row - 1] : "";
+  }
+  int Colour(int row, int column) const {
+    if (row > static_cast<int>(colour_rows.size())) return -1;
+    return std::stoi(colour_rows[row - 1].substr(column - 1, 1), nullptr, 16);
+  }
+  std::vector<std::string> rows, colour_rows;
+};
+
+// A game on the headless backend with the handlers start-up installs: errors on the status line
+// and the clock counting ticks.
+class PlayFixture : public ::testing::Test {
+ protected:
+  void Start(const std::string& script_text, int game_type = 1) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(ParseScript(script_text, script, error)) << error;
+    log_.str("");
+    backend_ = std::make_unique<HeadlessBackend>(std::move(script), log_);
+    platform_ = std::make_unique<Platform>(*backend_);
+    game_ = std::make_unique<Game>(*platform_);
+    Platform& p = *platform_;
+    p.SetGraphicsMode(12);
+    p.MouseReset();
+    p.SetTextLayout(80, 60);
+    p.SetTextWindow(50, 60);
+    p.SetPointerRange(10, 10, 630, 470);
+    p.errors().SetHandler([this](int code) { ReportError(*game_, code); });
+    p.RegisterTickHandler([this] { DrawClock(*game_); });
+    game_->settings.game_type = game_type;
+    game_->turn_flag = true;
+    p.EnableTicks();
+  }
+  // The start position and the board both hold exactly these pieces.
+  void Position(const std::vector<Piece>& pieces) {
+    game_->start_position.Clear();
+    for (const Piece& piece : pieces) {
+      game_->start_position.Set({piece.x, piece.y, piece.level}, piece.value);
+    }
+    ResetBoardToStart(game_->start_position, game_->game_type(), game_->board);
+  }
+  void Layout(const std::string& name) {
+    std::string layout = name;
+    SetUpStartPosition(layout, game_->game_type(), nullptr, game_->start_position, game_->board);
+  }
+  std::string Row(int row) {
+    std::string s;
+    for (int c = 1; c <= 80; ++c) s += static_cast<char>(platform_->text().CharAt(row, c));
+    return s;
+  }
+  int ColourAt(int row, int column) {
+    return platform_->text().colours()[static_cast<size_t>((row - 1) * 80 + column - 1)];
+  }
+  int Beeps() {
+    std::string log = log_.str();
+    int n = 0;
+    for (size_t at = log.find(" beep"); at != std::string::npos; at = log.find(" beep", at + 1)) {
+      ++n;
+    }
+    return n;
+  }
+  int Cell(int x, int y, int level = 1) { return game_->board.At(x, y, level); }
+
+  std::ostringstream log_;
+  std::unique_ptr<HeadlessBackend> backend_;
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<Game> game_;
+};
+
+// Player 1 at (1, 2), player 2 at (1, 4): player 1's only move is (1, 6), on every level given.
+std::vector<Piece> ColumnOneOn(std::initializer_list<int> levels) {
+  std::vector<Piece> pieces;
+  for (int level : levels) {
+    pieces.push_back({1, 2, level, 1});
+    pieces.push_back({1, 4, level, 2});
+  }
+  return pieces;
+}
+
+// ---- the human turn ----
+
+TEST_F(PlayFixture, HumanWithoutLegalMoveReturnsAtOnce) {
+  Start("wait 100000\n");
+  Position({{1, 2, 1, 1}});
+  game_->settings.tick_count = 7;
+  game_->settings.time_limit = 5;
+  EXPECT_EQ(HumanMove(*game_), kNoLegalMove);
+  EXPECT_EQ(game_->current_cell, (CellRef{17, 20, 4}));
+  EXPECT_EQ(game_->settings.tick_count, 7);
+  EXPECT_EQ(backend_->NowMs(), 0);  // not a single input sample
+  EXPECT_EQ(Row(52).find("Time"), std::string::npos);
+}
+
+TEST_F(PlayFixture, ButtonsChooseTheLevel) {
+  const std::string held_right_then_left = "move " + At(1, 6) +
+                                           "\npress right\nwait 30\npress left\nwait 30\n"
+                                           "release right\nwait 30\nrelease left\n";
+  const std::string held_left_then_right =
+      "move " + At(1, 6) + "\npress left\nwait 30\npress right\nwait 30\nrelease both\n";
+  const struct {
+    int game_type;
+    std::string input;
+    int level;
+  } cases[] = {
+      {3, "click " + At(1, 6) + "\n", 1},
+      {3, "click " + At(1, 6) + " right\n", 2},
+      {3, "click " + At(1, 6) + " both\n", 3},
+      {3, held_right_then_left, 3},
+      {3, held_left_then_right, 3},
+      {1, "click " + At(1, 6) + " right\n", 1},
+      {1, "click " + At(1, 6) + " both\n", 1},
+  };
+  for (const auto& c : cases) {
+    Start("wait 100\n" + c.input + "wait 100000\n", c.game_type);
+    Position(ColumnOneOn({1, 2, 3}));
+    EXPECT_EQ(HumanMove(*game_), kTurnOver) << c.input;
+    EXPECT_EQ(game_->current_cell, (CellRef{1, 6, c.level})) << c.input;
+    for (int level = 1; level <= LevelsInPlay(game_->game_type()); ++level) {
+      EXPECT_EQ(Cell(1, 4, level), level == c.level ? 1 : 2) << c.input << " level " << level;
+    }
+    EXPECT_EQ(Beeps(), 0) << c.input;
+  }
+}
+
+TEST_F(PlayFixture, WrongLevelIsAnIllegalMoveAndTheTurnGoesOn) {
+  // Legal on level 2 only: the pointer shows the box, the left button's level 1 is refused.
+  Start("wait 100\nclick " + At(1, 6) + "\nwait 500\nclick " + At(1, 6) + " right\nwait 100000\n",
+        3);
+  Position({{1, 2, 2, 1}, {1, 4, 2, 2}});
+  EXPECT_EQ(HumanMove(*game_), kTurnOver);
+  EXPECT_EQ(Beeps(), 1);
+  EXPECT_EQ(Cell(1, 4, 2), 1);
+  EXPECT_EQ(game_->current_cell, (CellRef{1, 6, 2}));
+  // The message was cleared by the second attempt.
+  EXPECT_EQ(Row(51).substr(31, 16), std::string(16, ' '));
+}
+
+TEST_F(PlayFixture, IllegalMoveMessageStaysUntilTheNextAttempt) {
+  Start("wait 100\nclick " + At(1, 6) + "\nwait 500\n", 3);
+  Position({{1, 2, 2, 1}, {1, 4, 2, 2}});
+  EXPECT_THROW(HumanMove(*game_), ProgramStop);
+  EXPECT_EQ(Row(51).substr(31, 16), "Illegal move... ");
+  EXPECT_EQ(ColourAt(51, 32), 10);
+}
+
+TEST_F(PlayFixture, MoveIsMadeWhereTheButtonWentDown) {
+  // (1, 6) is legal and (3, 6) is not; the button goes down on the first and up on the second.
+  Start("wait 100\nmove " + At(1, 6) + "\npress left\nwait 50\nmove " + At(3, 6) +
+        "\nwait 50\nrelease left\nwait 100000\n");
+  Position(ColumnOneOn({1}));
+  EXPECT_EQ(HumanMove(*game_), kTurnOver);
+  EXPECT_EQ(Cell(1, 6), 1);
+  EXPECT_EQ(Cell(1, 4), 1);
+  EXPECT_EQ(game_->current_cell, (CellRef{1, 6, 1}));
+}
+
+TEST_F(PlayFixture, ClickWhereNoLevelIsLegalDoesNothing) {
+  Start("wait 100\nclick " + At(3, 6) + "\nclick " + At(1, 3) + "\nwait 300\nclick " + At(1, 6) +
+        "\nwait 100000\n");
+  Position(ColumnOneOn({1}));
+  EXPECT_EQ(HumanMove(*game_), kTurnOver);
+  EXPECT_EQ(Beeps(), 0);
+  EXPECT_EQ(Cell(1, 6), 1);
+  EXPECT_GE(backend_->NowMs(), 400);
+}
+
+TEST_F(PlayFixture, GiveEndsTheTurnAndClearsTournamentConditions) {
+  Start("wait 100\nclick 30 450\nwait 100000\n");
+  Position(ColumnOneOn({1}));
+  const Board before = game_->board;
+  EXPECT_EQ(HumanMove(*game_), kTurnOver);
+  EXPECT_EQ(game_->settings.tournament_conditions, kFalse);
+  EXPECT_EQ(game_->current_cell.x, 0);
+  EXPECT_EQ(game_->current_cell.y, 0);
+  EXPECT_TRUE(game_->board == before);
+}
+
+TEST_F(PlayFixture, PressLeftOverOnGiveGivesTheTurnAwayAtOnce) {
+  Start("wait 100000\n");
+  Position(ColumnOneOn({1}));
+  backend_->Pointer().x = 30;
+  backend_->Pointer().y = 450;
+  backend_->Pointer().left_presses = 1;  // made while the computer was thinking
+  EXPECT_EQ(HumanMove(*game_), kTurnOver);
+  EXPECT_EQ(game_->settings.tournament_conditions, kFalse);
+  EXPECT_LT(backend_->NowMs(), 10);
+}
+
+TEST_F(PlayFixture, QuitLeavesTheBoardAndTheConditions) {
+  Start("wait 100\nclick 550 450\nwait 100000\n");
+  Position(ColumnOneOn({1}));
+  const Board before = game_->board;
+  EXPECT_EQ(HumanMove(*game_), kQuitPressed);
+  EXPECT_TRUE(game_->board == before);
+  EXPECT_EQ(game_->settings.tournament_conditions, kTrue);
+}
+
+TEST_F(PlayFixture, TimeLimitCountsDownThenPassesTheTurn) {
+  // Ticks fall due at every whole second; the time starts after the search for a move.
+  Start("wait 1500\ndump t1.txt\nwait 1600\ndump t0.txt\nwait 100000\n");
+  Position(ColumnOneOn({1}));
+  game_->settings.time_limit = 3;
+  EXPECT_EQ(HumanMove(*game_), kTurnOver);
+  // Three ticks, then the two seconds of the message with the clock stopped.
+  EXPECT_GE(backend_->NowMs(), 5000);
+  EXPECT_LT(backend_->NowMs(), 5100);
+  EXPECT_EQ(game_->settings.tick_count, 3);
+  EXPECT_EQ(game_->settings.tournament_conditions, kFalse);
+  EXPECT_EQ(game_->current_cell.x, 0);
+  EXPECT_EQ(game_->current_cell.y, 0);
+  EXPECT_EQ(Beeps(), 1);
+  EXPECT_EQ(Dump("t1.txt").Row(52).substr(67), "Time : 2     ");
+  const Dump expired("t0.txt");
+  EXPECT_EQ(expired.Row(52).substr(27, 28), "Time limit expired for move.");
+  EXPECT_EQ(expired.Colour(52, 28), 15);
+  EXPECT_EQ(expired.Row(52).substr(67), "Time : 0     ");
+  EXPECT_EQ(Row(52).substr(27, 30), std::string(30, ' '));
+}
+
+TEST_F(PlayFixture, SaveDuringTheTurnWritesTheFileAndTheTurnGoesOn) {
+  fs::remove(kSavedGameFile);
+  Start("wait 100\nclick 480 450\nwait 100\nclick " + At(1, 6) + "\nwait 100000\n");
+  Position(ColumnOneOn({1}));
+  game_->turn_flag = true;
+  EXPECT_EQ(HumanMove(*game_), kTurnOver);
+  EXPECT_TRUE(fs::exists(kSavedGameFile));
+  EXPECT_EQ(fs::file_size(kSavedGameFile), 4 * 5u + 426 * 5u);
+  EXPECT_EQ(Cell(1, 6), 1);
+}
+
+// ---- the computer's turn ----
+
+TEST_F(PlayFixture, ComputerTakesTheFirstLargestGainAndFlashesIt) {
+  Start("wait 100000\n");
+  Layout("1");
+  game_->turn_flag = false;
+  EXPECT_EQ(ComputerMove(*game_), 0);
+  // All four moves gain 2; (6, 9) comes first in even-first order.
+  EXPECT_EQ(game_->current_cell, (CellRef{6, 9, 1}));
+  EXPECT_EQ(Cell(6, 9), 2);
+  EXPECT_EQ(Cell(7, 10), 2);
+  EXPECT_EQ(CountPieces(game_->board, GameType::kStandard), (PieceCounts{1, 4}));
+  EXPECT_GE(backend_->NowMs(), 1000);  // the flash
+  EXPECT_LT(backend_->NowMs(), 1100);
+  EXPECT_EQ(platform_->pointer_visibility(), 0);
+}
+
+TEST_F(PlayFixture, ComputerWithoutLegalMoveDrawsNothing) {
+  Start("wait 100000\n");
+  Position({{1, 2, 1, 1}});
+  game_->turn_flag = false;
+  game_->current_cell = {5, 6, 2};
+  const Board before = game_->board;
+  for (int skill = 1; skill <= 4; ++skill) {
+    game_->settings.skill_level = skill;
+    EXPECT_EQ(ComputerMove(*game_), -1) << skill;
+    EXPECT_EQ(game_->current_cell, (CellRef{17, 20, 2})) << skill;
+  }
+  EXPECT_TRUE(game_->board == before);
+  EXPECT_EQ(backend_->NowMs(), 0);
+}
+
+TEST_F(PlayFixture, SkillLevelPicksTheChooser) {
+  // Player 2 can gain 3 in the middle at (4, 5) or 2 on the top edge at (8, 1).
+  const std::vector<Piece> position = {
+      {8, 5, 1, 2}, {8, 3, 1, 1}, {4, 7, 1, 1}, {4, 9, 1, 1}, {4, 11, 1, 2}};
+  const struct {
+    int skill;
+    CellRef move;
+  } cases[] = {{1, {4, 5, 1}}, {3, {8, 1, 1}}, {4, {8, 1, 1}}, {9, {4, 5, 1}}};
+  for (const auto& c : cases) {
+    Start("wait 100000\n");
+    Position(position);
+    game_->turn_flag = false;
+    game_->settings.skill_level = c.skill;
+    EXPECT_EQ(ComputerMove(*game_), 0);
+    EXPECT_EQ(game_->current_cell, c.move) << c.skill;
+    EXPECT_EQ(game_->board.At(c.move), 2) << c.skill;
+  }
+}
+
+TEST_F(PlayFixture, RandomMoveIsReseededFromTheTimeOfDayAtEveryCall) {
+  // The same time of day gives the same choice, whatever was drawn before. Twelve legal moves
+  // on the two levels the random tries reach.
+  std::vector<Piece> position;
+  for (int level = 1; level <= 2; ++level) {
+    for (int x = 2; x <= 12; x += 2) {
+      position.push_back({x, 9, level, 1});
+      position.push_back({x, 11, level, 2});
+    }
+  }
+  std::vector<CellRef> chosen;
+  for (int run = 0; run < 2; ++run) {
+    Start("wait 100000\n", 3);
+    Position(position);
+    game_->turn_flag = false;
+    game_->settings.skill_level = 2;
+    if (run == 1) platform_->RandomNumber();
+    const GainTable gains = FillGainTable(game_->board, game_->Rules());
+    chosen.push_back(ChooseComputerMove(*game_, gains));
+    EXPECT_GT(gains.At(chosen.back().x, chosen.back().y, chosen.back().level), 0);
+  }
+  EXPECT_EQ(chosen[0], chosen[1]);
+}
+
+// ---- the turn loop ----
+
+TEST_F(PlayFixture, TwoForfeitsInARowEndTheGame) {
+  // Nobody can move. The click during the first message was made before "Game over" showed and
+  // does not end the wait.
+  Start(
+      "wait 1000\ndump first.txt\nclick 300 200\nwait 2000\ndump second.txt\nwait 2000\n"
+      "dump over.txt\nclick 300 200\nwait 100000\n");
+  Position({{1, 2, 1, 1}});
+  game_->settings.player_mode = 1;
+  PlayGame(*game_);
+  EXPECT_EQ(game_->settings.game_in_progress, kFalse);
+  const Dump first("first.txt"), second("second.txt"), over("over.txt");
+  EXPECT_EQ(first.Row(51).substr(29, 27), "You must forfeit your move.");
+  EXPECT_EQ(first.Colour(51, 30), 10);
+  EXPECT_EQ(second.Row(51).substr(29, 27), "I must forfeit my move.    ");
+  EXPECT_EQ(second.Colour(51, 30), 12);
+  EXPECT_EQ(over.Row(51).substr(29, 31), "Game over. Click either button.");
+  EXPECT_EQ(over.Colour(51, 30), 14);
+  EXPECT_GE(backend_->NowMs(), 5000);
+  EXPECT_EQ(Beeps(), 3);
+  // Only the first forfeit is recorded.
+  EXPECT_EQ(game_->history.count, 1);
+  EXPECT_EQ(game_->history.moves[0], (CellRef{17, 20, 4}));
+}
+
+TEST_F(PlayFixture, AMoveBetweenTwoForfeitsKeepsTheGameGoing) {
+  // Player 1 cannot move; the computer takes (1, 4) with (1, 6), and player 1, without pieces,
+  // forfeits again before the computer, with nothing left to take, ends the game.
+  Start("wait 20000\nclick 300 200\nwait 100000\n");
+  Position({{1, 2, 1, 2}, {1, 4, 1, 1}});
+  PlayGame(*game_);
+  ASSERT_EQ(game_->history.count, 3);
+  EXPECT_EQ(game_->history.moves[0], (CellRef{17, 20, 4}));
+  EXPECT_EQ(game_->history.moves[1], (CellRef{1, 6, 1}));
+  EXPECT_EQ(game_->history.moves[2], (CellRef{17, 20, 4}));
+  EXPECT_EQ(Cell(1, 4), 2);
+  EXPECT_EQ(Row(56).substr(32, 6), "  0  3");
+}
+
+TEST_F(PlayFixture, GiveBetweenTwoForfeitsKeepsTheGameGoingAndQuitKeepsItInProgress) {
+  // Two players; player 1 has no move, player 2 gives the turn away and then quits.
+  Start("wait 2500\nclick 30 450\nwait 2500\ndump after.txt\nclick 550 450\nwait 100000\n");
+  Position({{1, 2, 1, 2}, {1, 4, 1, 1}});
+  game_->settings.player_mode = 2;
+  PlayGame(*game_);
+  EXPECT_EQ(game_->settings.game_in_progress, kTrue);
+  EXPECT_FALSE(game_->turn_flag);  // QUIT keeps player 2 to move
+  ASSERT_EQ(game_->history.count, 3);
+  EXPECT_EQ(game_->history.moves[1].x, 0);
+  EXPECT_EQ(game_->history.moves[1].y, 0);
+  const Dump after("after.txt");
+  EXPECT_EQ(after.Row(52).substr(0, 22), "Changes made in game. ");
+  EXPECT_EQ(after.Colour(52, 1), 15);
+}
+
+TEST_F(PlayFixture, NewGameShowsTournamentConditionsAndTheScoresOfAllLevels) {
+  Start("wait 100\ndump start.txt\nclick 550 450\nwait 100000\n", 2);
+  Layout("1");
+  game_->settings.player_mode = 2;
+  game_->settings.first_mover = kTrue;  // player 2 first
+  game_->turn_flag = true;
+  game_->history.index = 5;
+  PlayGame(*game_);
+  EXPECT_FALSE(game_->turn_flag);
+  EXPECT_EQ(game_->history.index, 0);
+  const Dump start("start.txt");
+  EXPECT_EQ(start.Row(52).substr(0, 22), "Tournament Conditions.");
+  EXPECT_EQ(start.Colour(52, 1), 11);
+  EXPECT_EQ(start.Row(55).substr(29, 17), "Current scores : ");
+  EXPECT_EQ(start.Colour(55, 30), 11);
+  EXPECT_EQ(start.Row(56).substr(32, 6), "  6  6");
+  EXPECT_EQ(start.Colour(56, 35), 10);
+  EXPECT_EQ(start.Colour(56, 38), 12);
+}
+
+TEST_F(PlayFixture, FullHistoryEndsTheGameInsteadOfOverrunning) {
+  Start("wait 100\nclick 30 450\nwait 500\ndump full.txt\nclick 300 200\nwait 100000\n");
+  Position(ColumnOneOn({1}));
+  game_->settings.player_mode = 2;
+  game_->settings.game_in_progress = kTrue;
+  game_->history.index = game_->history.count = MoveHistory::kCapacity - 1;
+  PlayGame(*game_);
+  EXPECT_EQ(game_->history.count, MoveHistory::kCapacity);
+  EXPECT_EQ(game_->settings.game_in_progress, kFalse);
+  const Dump full("full.txt");
+  EXPECT_EQ(full.Row(53).substr(29, 18), "Move history full.");
+  EXPECT_EQ(full.Row(51).substr(29, 31), "Game over. Click either button.");
+  // No room, no write.
+  EXPECT_FALSE(RecordMove(*game_));
+  EXPECT_EQ(game_->history.index, MoveHistory::kCapacity);
+}
+
+// ---- history and replay ----
+
+// A short game of two players from Standard layout 1: three moves, a GIVE and a forfeit.
+class ReplayFixture : public PlayFixture {
+ protected:
+  void Play(const std::string& script) {
+    Start(script);
+    Layout("1");
+    const CellRef turns[] = {{7, 8, 1}, {6, 9, 1}, {0, 0, 1}, {5, 10, 1}, {17, 20, 4}};
+    game_->turn_flag = true;
+    for (const CellRef& turn : turns) {
+      game_->current_cell = turn;
+      MakeMove(game_->board, turn, game_->Rules());
+      ASSERT_TRUE(RecordMove(*game_));
+      game_->turn_flag = !game_->turn_flag;
+    }
+    final_ = game_->board;
+    final_turn_ = game_->turn_flag;
+  }
+  Board final_;
+  bool final_turn_ = true;
+};
+
+TEST_F(ReplayFixture, ReplayEndsOnTheFinalPosition) {
+  Play("wait 5000\ndump done.txt\nclick 300 200\nwait 100000\n");
+  // Show the start position first, so that the replay has to rebuild the game.
+  ResetBoardToStart(game_->start_position, game_->game_type(), game_->board);
+  ReplayGame(*game_);
+  EXPECT_TRUE(game_->board == final_);
+  EXPECT_EQ(game_->turn_flag, final_turn_);
+  EXPECT_EQ(game_->history.index, 5);
+  EXPECT_EQ(game_->history.count, 5);
+  // One second for each of the three moves; turns without a move take none.
+  const Dump done("done.txt");
+  EXPECT_EQ(done.Row(53).substr(24, 47), "Replay finished. Click either button to return.");
+  EXPECT_EQ(Beeps(), 1);
+}
+
+TEST_F(ReplayFixture, ReplayTakesThreeSecondsForThreeMoves) {
+  Play("wait 2900\ndump running.txt\nwait 200\ndump done.txt\nclick 300 200\nwait 100000\n");
+  ReplayGame(*game_);
+  const Dump running("running.txt"), done("done.txt");
+  EXPECT_EQ(running.Row(51).substr(25, 26), "Game Replay in progress...");
+  EXPECT_EQ(running.Row(53).substr(24, 28), "Click either button to exit.");
+  EXPECT_EQ(running.Colour(51, 26), 15);
+  EXPECT_EQ(done.Row(53).substr(24, 16), "Replay finished.");
+}
+
+TEST_F(ReplayFixture, ClickStopsTheReplayAndPlayGoesOnFromThere) {
+  // The click falls in the second move's flash: the replay stops after that move.
+  Play("wait 1500\nclick 300 200\nwait 100000\n");
+  ReplayGame(*game_);
+  EXPECT_EQ(game_->history.index, 2);
+  EXPECT_EQ(game_->history.count, 5);
+  EXPECT_TRUE(game_->turn_flag);
+  EXPECT_EQ(Cell(7, 8), 1);
+  EXPECT_EQ(Cell(6, 9), 2);
+  EXPECT_EQ(Cell(5, 10), 0);
+  // The next turn played drops the rest of the old game.
+  game_->current_cell = {9, 12, 1};
+  ASSERT_TRUE(RecordMove(*game_));
+  EXPECT_EQ(game_->history.count, 3);
+  EXPECT_FALSE(NextRecordedMove(*game_));
+}
+
+TEST_F(PlayFixture, ReplayOfNoGameShowsTheStartAndFinishesAtOnce) {
+  Start("wait 100\ndump done.txt\nclick 300 200\nwait 100000\n");
+  Layout("1");
+  game_->board.Clear();
+  ReplayGame(*game_);
+  EXPECT_EQ(CountPieces(game_->board, GameType::kStandard), (PieceCounts{2, 2}));
+  EXPECT_EQ(Dump("done.txt").Row(53).substr(24, 16), "Replay finished.");
+}
+
+// ---- the saved game ----
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(PlayFixture, SavedGameOfStandardLayoutOne) {
+  Start("wait 100000\n");
+  Layout("1");
+  game_->turn_flag = true;
+  SaveGameFile(*game_);
+  // Written out by the description of the file: lines 39 and 40 are the cells (8, 9) and
+  // (8, 11), lines 106 and 115 the cells (7, 10) and (9, 10).
+  std::string expected = " 1 \r\n 1 \r\n 1 \r\n-1 \r\n";
+  for (int line = 5; line <= 430; ++line) {
+    expected += (line == 39 || line == 40)     ? " 2 \r\n"
+                : (line == 106 || line == 115) ? " 1 \r\n"
+                                               : " 0 \r\n";
+  }
+  EXPECT_EQ(ReadFile(kSavedGameFile), expected);
+  EXPECT_EQ(game_->settings.error_flag, kFalse);
+  // A second save replaces the file.
+  game_->settings.game_type = 3;
+  game_->turn_flag = false;
+  SaveGameFile(*game_);
+  expected.replace(0, 20, " 3 \r\n 1 \r\n 1 \r\n 0 \r\n");
+  EXPECT_EQ(ReadFile(kSavedGameFile), expected);
+}
+
+TEST_F(PlayFixture, SaveErrorIsReportedOnceAndPlayGoesOn) {
+  // A directory in the way of the file, and a device that is always full.
+  const struct {
+    const char* message;
+    bool full_device;
+  } cases[] = {{"ERROR - Path/File access error.", false}, {"ERROR - Disk full.", true}};
+  for (const auto& c : cases) {
+    fs::remove_all(kSavedGameFile);
+    if (c.full_device) {
+      if (!fs::exists("/dev/full")) continue;
+      fs::create_symlink("/dev/full", kSavedGameFile);
+    } else {
+      fs::create_directory(kSavedGameFile);
+    }
+    // Two clicks: one to take the message away, one that a second report would swallow.
+    Start("wait 100\nclick 300 200\nwait 100\nclick 300 200\nwait 100000\n");
+    Layout("1");
+    SaveGameFile(*game_);
+    EXPECT_EQ(game_->settings.error_flag, kTrue) << c.message;
+    EXPECT_EQ(Beeps(), 1) << c.message;
+    EXPECT_EQ(Row(50).substr(0, std::string(c.message).size()), c.message);
+    EXPECT_LT(backend_->NowMs(), 200) << c.message;
+    fs::remove_all(kSavedGameFile);
+  }
+}
+
+// ---- demo mode ----
+
+TEST_F(PlayFixture, DemoWithoutMovesPassesUntilAKey) {
+  Start("wait 700\nkey x\nwait 100000\n");
+  Position({{1, 2, 1, 1}, {5, 6, 1, 2}});
+  const Board before = game_->board;
+  RunDemo(*game_);
+  EXPECT_TRUE(game_->board == before);
+  EXPECT_GE(backend_->NowMs(), 700);
+  EXPECT_LT(backend_->NowMs(), 720);
+  EXPECT_TRUE(platform_->ReadKey().empty());  // the key was taken
+  EXPECT_EQ(Row(50).substr(26, 28), "Quorvinta demonstation mode.");
+  EXPECT_EQ(Row(52).substr(26, 28), "Click either button to exit.");
+}
+
+TEST_F(PlayFixture, DemoRestartsOnlyAfterTwoMoves) {
+  Start("wait 2500\nclick 300 200\nwait 100000\n");
+  // Player 2 takes (1, 4) with (1, 6); player 1 is left without pieces after one move, so the
+  // stuck sides only pass and no second move follows.
+  Position({{1, 2, 1, 2}, {1, 4, 1, 1}});
+  RunDemo(*game_);
+  EXPECT_EQ(Cell(1, 4), 2);
+  EXPECT_EQ(Cell(1, 6), 2);
+  EXPECT_LT(backend_->NowMs(), 2600);
+
+  // The same, and player 1 takes (15, 4) with (15, 6) in the other corner: after these two
+  // moves player 2 is stuck, the board goes back to the start and player 1 moves again.
+  Start("wait 2500\nclick 300 200\nwait 100000\n");
+  Position({{1, 2, 1, 2}, {1, 4, 1, 1}, {15, 2, 1, 1}, {15, 4, 1, 2}});
+  game_->turn_flag = false;
+  RunDemo(*game_);
+  EXPECT_EQ(Cell(1, 4), 1);
+  EXPECT_EQ(Cell(1, 6), 0);
+  EXPECT_EQ(Cell(15, 4), 1);
+  EXPECT_EQ(Cell(15, 6), 1);
+  EXPECT_FALSE(game_->turn_flag);
+}
+
+}  // namespace
+}  // namespace qv
