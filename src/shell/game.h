@@ -55,7 +55,7 @@ struct Game {
   Board board;
   StartPosition start_position;
   CellRef current_cell;
-  bool turn_flag = true;  // set: player 1 to move
+  bool turn_flag = false;  // set: player 1 to move; clear at start-up (demo mode: player 2 first)
   MoveHistory history;
   // The help window, installed by start-up (the button bar opens it from the clock button).
   std::function<void()> open_help;
