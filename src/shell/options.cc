@@ -88,19 +88,20 @@ void EraseSaved(Game& game) {
 
 }  // namespace
 
-int NextPlayerColour(int colour, int other_colour) {
+int NextPlayerColour(int colour, int other_colour, int grid_colour) {
   do {
     ++colour;
     // Below 1 only a damaged defaults file can put it; it rejoins the cycle at 1.
     if (colour > 14 || colour < 1) colour = 1;
-  } while (colour == kEmptyCellColour || colour == other_colour);
+  } while (colour == kEmptyCellColour || colour == other_colour || colour == grid_colour);
   return colour;
 }
 
-int NextGridColour(int colour) {
-  ++colour;
-  if (colour == kEmptyCellColour) ++colour;
-  if (colour > 15 || colour < 0) colour = 0;
+int NextGridColour(int colour, int player1_colour, int player2_colour) {
+  do {
+    ++colour;
+    if (colour > 15 || colour < 0) colour = 0;
+  } while (colour == kEmptyCellColour || colour == player1_colour || colour == player2_colour);
   return colour;
 }
 
@@ -148,17 +149,17 @@ void OptionsMenu(Game& game) {
       }
       switch (ButtonHit(game)) {
         case 1:
-          s.player1_color = NextPlayerColour(s.player1_color, s.player2_color);
+          s.player1_color = NextPlayerColour(s.player1_color, s.player2_color, s.grid_color);
           RepaintPieces(game);
           full = true;
           break;
         case 2:
-          s.player2_color = NextPlayerColour(s.player2_color, s.player1_color);
+          s.player2_color = NextPlayerColour(s.player2_color, s.player1_color, s.grid_color);
           RepaintPieces(game);
           full = true;
           break;
         case 3:
-          s.grid_color = NextGridColour(s.grid_color);
+          s.grid_color = NextGridColour(s.grid_color, s.player1_color, s.player2_color);
           RedrawGrid(game);
           RepaintPieces(game);
           break;

@@ -20,37 +20,46 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ColourStepTest, PlayerColoursSkipSevenAndTheOtherPlayer) {
+TEST(ColourStepTest, PlayerColoursSkipSevenTheOtherPlayerAndTheGrid) {
   const struct {
-    int colour, other, next;
+    int colour, other, grid, next;
   } cases[] = {
-      {6, 8, 9},    // 7 and 8 skipped
-      {5, 6, 8},    // 6 and 7 skipped
-      {14, 1, 2},   // past 14 to 1, which is taken
-      {13, 14, 1},  // 14 is taken, so round to 1
-      {10, 12, 11}, {11, 12, 13}, {13, 12, 14}, {14, 12, 1},
-      {1, 12, 2},   {20, 12, 1},  // a damaged defaults file's value joins the cycle at 1
-      {-3, 12, 1},
+      {6, 8, 0, 9},    // 7 and 8 skipped
+      {5, 6, 0, 8},    // 6 and 7 skipped
+      {14, 1, 0, 2},   // past 14 to 1, which is taken
+      {13, 14, 0, 1},  // 14 is taken, so round to 1
+      {10, 12, 0, 11}, {11, 12, 0, 13}, {13, 12, 0, 14},
+      {14, 12, 0, 1},  {5, 12, 6, 8},  // the grid's 6 and the board's 7
+      {14, 1, 2, 3},                   // round past player 2 and the grid
+      {20, 12, 0, 1},                  // a damaged defaults file's value joins the cycle at 1
+      {-3, 12, 1, 2},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(NextPlayerColour(c.colour, c.other), c.next) << c.colour << " / " << c.other;
+    EXPECT_EQ(NextPlayerColour(c.colour, c.other, c.grid), c.next)
+        << c.colour << " / " << c.other << " / " << c.grid;
   }
 }
 
-TEST(ColourStepTest, PlayerTwoFromTheDefaultsPassesTenAndSeven) {
+TEST(ColourStepTest, CyclesFromTheDefaults) {
   int colour = 12;
   std::string seen;
-  for (int i = 0; i < 13; ++i) seen += IntToText(colour = NextPlayerColour(colour, 10));
+  for (int i = 0; i < 13; ++i) seen += IntToText(colour = NextPlayerColour(colour, 10, 0));
   EXPECT_EQ(seen, " 13 14 1 2 3 4 5 6 8 9 11 12 13");
+  colour = 0;
+  seen.clear();
+  for (int i = 0; i < 14; ++i) seen += IntToText(colour = NextGridColour(colour, 10, 12));
+  EXPECT_EQ(seen, " 1 2 3 4 5 6 8 9 11 13 14 15 0 1");
 }
 
-TEST(ColourStepTest, GridCyclesWithoutSeven) {
-  int colour = 0;
-  std::string seen;
-  for (int i = 0; i < 16; ++i) seen += IntToText(colour = NextGridColour(colour));
-  EXPECT_EQ(seen, " 1 2 3 4 5 6 8 9 10 11 12 13 14 15 0 1");
-  EXPECT_EQ(NextGridColour(6), 8);
-  EXPECT_EQ(NextGridColour(15), 0);
+TEST(ColourStepTest, GridSkipsSevenAndThePlayers) {
+  const struct {
+    int colour, player1, player2, next;
+  } cases[] = {{6, 10, 12, 8}, {15, 10, 12, 0}, {6, 8, 9, 10}, {14, 15, 0, 1},
+               {5, 6, 1, 8},   {-4, 1, 2, 0},   {40, 0, 1, 2}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(NextGridColour(c.colour, c.player1, c.player2), c.next)
+        << c.colour << " / " << c.player1 << " / " << c.player2;
+  }
 }
 
 TEST(TimeLimitTest, EntriesRoundHalfToEvenAndNegativesChangeNothing) {
