@@ -2,8 +2,10 @@
 // pointer over it, and prints one line per change of input it sees:
 //   press left X Y / release left / press right X Y / release right / held both / key CODE
 // where CODE is the character itself when printable ASCII, else its number. Escape ends it; typing
-// "b" beeps, "w" warps the pointer to (500, 300), and "s" stops polling for a moment, like a long
-// redraw, so that several clicks arrive in one batch. The picture is 640x480, or 640x350 when the
+// "b" beeps, "w" warps the pointer to (500, 300), "s" stops polling for a moment, like a long
+// redraw, so that several clicks arrive in one batch, and "d" presents two pictures at once (the
+// top left block in colour 12, then 13) and stops the clock, so that nothing but the backend's own
+// frame pacing can bring the second to the screen. The picture is 640x480, or 640x350 when the
 // display offers only that (QV_DISPLAY=9). Like the menus, it presents on every pass whether or
 // not anything changed, and once a second it changes a small square, like the clock.
 
@@ -85,9 +87,15 @@ int Run(int argc, char** argv) {
   bool left_was_down = false, right_was_down = false, both_were_down = false;
   std::int64_t next_tick = backend.NowMs() + 1000;
   bool announced = false;
+  bool clock_stopped = false;
   int tick = 0;
+  auto paint_first_block = [&](int colour) {
+    for (int y = 8; y < height / 4; ++y) {
+      for (int x = 0; x < 160; ++x) pixels[static_cast<size_t>(y) * width + x] = colour;
+    }
+  };
   while (!backend.QuitRequested()) {
-    if (backend.NowMs() >= next_tick) {
+    if (!clock_stopped && backend.NowMs() >= next_tick) {
       next_tick += 1000;
       ++tick;
       for (int y = height - 16; y < height; ++y) {
@@ -99,7 +107,7 @@ int Run(int argc, char** argv) {
     frame.pointer.x = pointer.x;
     frame.pointer.y = pointer.y;
     backend.Present(frame);
-    backend.Poll(next_tick);
+    backend.Poll(clock_stopped ? backend.NowMs() + 60000 : next_tick);
     if (!announced) {
       char line[32];
       std::snprintf(line, sizeof line, "ready %d %d", width, height);
@@ -129,6 +137,13 @@ int Run(int argc, char** argv) {
       if (key == 'b') backend.Beep();
       if (key == 'w') backend.WarpPointer(500, 300);
       if (key == 's') std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      if (key == 'd') {
+        clock_stopped = true;
+        paint_first_block(12);
+        backend.Present(frame);
+        paint_first_block(13);
+        backend.Present(frame);
+      }
     }
   }
   Say("quit");

@@ -12,12 +12,24 @@ work=$(mktemp -d)
 demo_pid=
 xvfb_pid=
 
+watchdog_pid=
+
 cleanup() {
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
+  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null && wait "$demo_pid"
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'echo "FAIL: the test took longer than a minute"; exit 1' TERM
+
+# The whole test normally takes about ten seconds.
+(
+  exec >/dev/null 2>&1 # an orphaned sleep must not hold the caller's output open
+  sleep 60
+  kill -TERM $$
+) &
+watchdog_pid=$!
 
 fail() {
   echo "FAIL: $*"
@@ -187,7 +199,6 @@ step mouseup 3 1
 step type ab 2
 step key BackSpace Return KP_Enter Tab 4
 step key w 1
-read_geometry
 location=$(xdotool getmouselocation --shell | tr '\n' ' ')
 [[ "$location" == "X=$(at_x 500) Y=$(at_y 300) "* ]] ||
   fail "warped to screen pixel (500, 300), the X pointer is at $location"
@@ -210,6 +221,10 @@ expect_pixels "letterboxed picture" \
   "$((win_x + 506)) $((win_y + 300)) ${palette[5]}" "$((win_x + 773)) $((win_y + 500)) ${palette[10]}"
 xdotool mousemove $((win_x + 50)) $((win_y + 400)) click 1  # in the bar: not a click
 step mousemove $((win_x + 640)) $((win_y + 400)) click 1 2
+# Of two pictures presented within one frame, the second is held back, and must still be shown
+# although nothing else happens: top left block (80, 60) at (240, 100) in the window.
+step key d 1
+expect_pixels "the picture held back" "$((win_x + 240)) $((win_y + 100)) ${palette[13]}"
 # The fullscreen toggles are not keys for the program. (Without a window manager SDL believes
 # the window went fullscreen when nothing happened, so they come last.)
 xdotool key alt+Return F11
@@ -243,6 +258,7 @@ release left
 key b
 press left 320 240
 release left
+key d
 key 27"
 [ "$(cat "$work/out")" = "$expected" ] ||
   fail "input seen:"$'\n'"$(diff <(echo "$expected") "$work/out")"
