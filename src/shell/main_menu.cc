@@ -256,6 +256,12 @@ void SaveSettingsOnClose(Game& game) {
   }
   p.errors().SetHandler([&game](int code) { ReportError(game, code); });
   p.RegisterTickHandler([&game] { DrawClock(game); });
+  // The help window leaves the clock stopped; every screen that can open it from the clock
+  // button polls with the clock running, so it starts again as soon as the window closes.
+  game.open_help = [&game] {
+    HelpMenu(game);
+    game.platform.EnableTicks();
+  };
   p.DisableTicks();
   SetTextLayoutForMode(game);
   p.SetPointerRange(10, 10, 630, game.wide() ? 470 : 340);
