@@ -13,6 +13,7 @@
 #include "setup/setup_editor.h"
 #include "shell/clock.h"
 #include "shell/options.h"
+#include "shell/screens.h"
 #include "shell/settings_file.h"
 
 namespace qv {
@@ -166,6 +167,28 @@ TEST_F(SetupFixture, LineEntryFieldStartsAfterThePromptWhereverTheCursorStands) 
   // The field is blanked for its length plus the block; beyond it the old text stays.
   EXPECT_EQ(Row(52),
             Padded("old t: 42" + std::string(1, kBlockCursor) + "  t the field covers up"));
+}
+
+// NEXT makes layout 2 the start at once; a piece placed after it reaches the start only
+// through a yes to the question of QUIT.
+TEST_F(SetupFixture, QuitTakesTheEditedBoardAsTheStartOnlyOnYes) {
+  for (int answer_x : {354, 290}) {  // NO, YES
+    Start(
+        "wait 10\nmove 34 450\nwait 20\nclick 34 450\nmove 204 194\nwait 20\n"
+        "click 204 194 right\nmove 546 450\nwait 20\nclick 546 450\nmove " +
+        std::to_string(answer_x) + " 450\nwait 20\nclick " + std::to_string(answer_x) +
+        " 450\nwait 100000\n");
+    SetupEditor(*game_);
+    EXPECT_EQ(game_->settings.layout_name, " 2");
+    EXPECT_EQ(game_->board.At(5, 10, 1), kPlayer1);
+    EXPECT_EQ(game_->board.At(8, 9, 1), kPlayer1);  // layout 2
+    EXPECT_EQ(game_->start_position.At(8, 9, 1), kPlayer1);
+    if (answer_x == 290) {
+      EXPECT_TRUE(static_cast<const Board&>(game_->start_position) == game_->board);
+    } else {
+      EXPECT_EQ(game_->start_position.At(5, 10, 1), kEmpty);
+    }
+  }
 }
 
 // Runs a test body in a directory of its own, so that the files it makes meet no other test's.
