@@ -18,7 +18,7 @@ TEST(Beep, IsAQuarterSecondOf800HzSquareWaveWithSoftEnds) {
 
   int sign_changes = 0;
   for (size_t i = 1; i < sounding; ++i) sign_changes += (s[i] > 0) != (s[i - 1] > 0);
-  EXPECT_NEAR(sign_changes, 2 * 800 / 4, 1);  // two per cycle
+  EXPECT_NEAR(sign_changes, 400, 1);  // two per cycle: 800 Hz for a quarter second
 
   // Square in the middle, ramped at the ends.
   EXPECT_EQ(std::abs(s[sounding / 2]), kBeepLevel);

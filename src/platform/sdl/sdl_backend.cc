@@ -21,7 +21,7 @@ namespace {
 constexpr std::int64_t kFrameMs = 16;
 // A sleep never lasts longer than this, whatever the deadline, so that nothing waits on an
 // overflowing timeout.
-constexpr std::int64_t kLongestSleepMs = 60 * 60 * 1000;
+constexpr std::int64_t kLongestSleepMs = std::int64_t{60} * 60 * 1000;
 
 // Beeps in a row play one after the other, as the speaker did, but a long burst of them is cut
 // short rather than kept sounding for seconds after the program stopped asking.
