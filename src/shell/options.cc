@@ -134,10 +134,9 @@ bool SaveColourDefaults(Game& game) {
 void OptionsMenu(Game& game) {
   Platform& p = game.platform;
   Settings& s = game.settings;
-  bool saved_shown = false;
   for (;;) {
     FullRedraw(game);
-    saved_shown = false;
+    bool saved_shown = false;
     bool full = false;
     while (!full) {
       do {
