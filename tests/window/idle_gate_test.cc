@@ -5,54 +5,59 @@
 namespace qv {
 namespace {
 
-struct PollStep {
-  std::int64_t start_ms;  // when the program calls the poll
-  bool input;             // events arrived since the previous poll
-  bool shown;             // a changed picture was shown since the previous poll
-  bool may_sleep;
-};
+constexpr int kSettle = IdleGate::kSettlePolls;
 
-void RunPolls(IdleGate& gate, std::initializer_list<PollStep> steps) {
-  for (const PollStep& s : steps) {
-    EXPECT_EQ(gate.MaySleep(s.start_ms, s.input, s.shown), s.may_sleep) << "poll at " << s.start_ms;
-    gate.PollEnded(s.start_ms);
+// One poll at `ms`: whether it may sleep.
+bool Poll(IdleGate& gate, std::int64_t ms, bool input = false, bool shown = false) {
+  bool may_sleep = gate.MaySleep(ms, input, shown);
+  gate.PollEnded(ms);
+  return may_sleep;
+}
+
+// Quiet polls at `ms` until the first that may sleep: how many it took (1000 for never).
+int QuietPollsUntilSleep(IdleGate& gate, std::int64_t ms) {
+  for (int n = 1; n <= 1000; ++n) {
+    if (Poll(gate, ms)) return n;
   }
+  return 1000;
 }
 
 TEST(IdleGate, ABusyPollingProgramSleepsOnlyOnceInputHadTimeToBeTakenIn) {
   IdleGate gate;
-  RunPolls(gate, {
-                     {1000, true, false, false},   // a click arrives
-                     {1000, false, false, false},  // the program reads right presses,
-                     {1001, false, false, false},  // then left presses, and acts on them
-                     {1002, false, true, false},   // it drew
-                     {1004, false, false, false},
-                     {1005, false, false, true},  // nothing more: now the loop may sleep
-                     {1300, true, false, false},  // the pointer moved
-                     {1303, false, false, false},
-                     {1305, false, false, true},
-                 });
+  EXPECT_FALSE(Poll(gate, 1000, true));         // a click arrives
+  EXPECT_FALSE(Poll(gate, 1002, false, true));  // the program acted on it and drew
+  EXPECT_EQ(QuietPollsUntilSleep(gate, 1005), kSettle);
+  EXPECT_FALSE(Poll(gate, 1300, true));  // the pointer moved
+  // Polls come quickly, but the input is younger than the settling time until 1305.
+  EXPECT_EQ(QuietPollsUntilSleep(gate, 1301), 1000);
+  EXPECT_TRUE(Poll(gate, 1305));
 }
 
-TEST(IdleGate, AChangedPictureKeepsOnlyTheNextPollAwake) {
+TEST(IdleGate, ASlowFrameAfterInputDoesNotSendTheNextPollsToSleep) {
   IdleGate gate;
-  RunPolls(gate, {
-                     {0, true, false, false},
-                     {10, false, false, false},
-                     {11, false, false, true},
-                     {1000, false, true, false},  // the clock was redrawn: no input to take in
-                     {1001, false, false, true},
-                 });
+  // The pointer moved; the next poll shows the pointer, and drawing it took 20 ms. Though the
+  // input is old by then, the program has not yet had the polls it needs to react to it.
+  EXPECT_FALSE(Poll(gate, 100, true));
+  EXPECT_FALSE(Poll(gate, 101, false, true));
+  EXPECT_FALSE(Poll(gate, 121));
+  EXPECT_EQ(QuietPollsUntilSleep(gate, 122), kSettle - 1);
+}
+
+TEST(IdleGate, AChangedPictureKeepsTheNextPollsAwake) {
+  IdleGate gate;
+  EXPECT_FALSE(Poll(gate, 0, true));
+  EXPECT_EQ(QuietPollsUntilSleep(gate, 10), kSettle);
+  EXPECT_FALSE(Poll(gate, 1000, false, true));  // the clock was redrawn: no input to take in
+  EXPECT_EQ(QuietPollsUntilSleep(gate, 1001), kSettle);
 }
 
 TEST(IdleGate, APollAfterALongStretchOfWorkIsNotPartOfABusyLoop) {
   IdleGate gate;
-  RunPolls(gate, {
-                     {0, false, false, false},   // the first poll of the run
-                     {40, false, false, false},  // the program worked 40 ms between polls
-                     {80, false, false, false},
-                     {81, false, false, true},  // and now polls in a tight loop
-                 });
+  EXPECT_EQ(QuietPollsUntilSleep(gate, 10), kSettle);
+  // The program worked 40 ms between polls: those polls never sleep.
+  EXPECT_FALSE(Poll(gate, 40));
+  EXPECT_FALSE(Poll(gate, 80));
+  EXPECT_TRUE(Poll(gate, 81));  // and now it polls in a tight loop again
 }
 
 }  // namespace
