@@ -54,6 +54,11 @@ bool TryMove(Game& game, int level) {
   p.PrintText(std::string(16, ' '));
   if (MakeMove(game.board, game.current_cell, game.Rules()).made) {
     RepaintPieces(game);
+    // A level 3 move is taken while both buttons are still down. The turn ends once they are up,
+    // so that the next player's turn does not start on them: it would try a move at once, or
+    // play one where the pointer was dragged to.
+    while (p.LeftHeld() || p.RightHeld()) {
+    }
     return true;
   }
   p.Beep();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/choosers.h"
 #include "board/layouts.h"
 #include "platform/headless/headless_backend.h"
 #include "play/computer.h"
@@ -171,6 +172,22 @@ TEST_F(PlayFixture, ButtonsChooseTheLevel) {
     }
     EXPECT_EQ(Beeps(), 0) << c.input;
   }
+}
+
+TEST_F(PlayFixture, LevelThreeMoveEndsTheTurnOnlyWhenBothButtonsAreUp) {
+  // Player 1 plays (1, 6) on level 3 with both buttons and drags them to (15, 6), where player 2
+  // could play on level 3, before letting go. Player 2's turn must not take that for a move.
+  Start("move " + At(1, 6) + "\nwait 50\npress left\nwait 10\npress right\nwait 30\nmove " +
+            At(15, 6) + "\nwait 200\nrelease both\nwait 1000\n",
+        3);
+  Position({{1, 2, 3, 1}, {1, 4, 3, 2}, {15, 2, 3, 2}, {15, 4, 3, 1}});
+  EXPECT_EQ(HumanMove(*game_), kTurnOver);
+  EXPECT_EQ(Cell(1, 6, 3), 1);
+  EXPECT_GE(backend_->NowMs(), 290);
+  game_->turn_flag = false;
+  EXPECT_THROW(HumanMove(*game_), ProgramStop);  // still waiting when the script ends
+  EXPECT_EQ(Cell(15, 6, 3), 0);
+  EXPECT_EQ(Beeps(), 0);
 }
 
 TEST_F(PlayFixture, WrongLevelIsAnIllegalMoveAndTheTurnGoesOn) {
@@ -616,6 +633,154 @@ TEST_F(PlayFixture, DemoRestartsOnlyAfterTwoMoves) {
   EXPECT_EQ(Cell(15, 6), 1);
   EXPECT_FALSE(game_->turn_flag);
 }
+
+// ---- the scenarios' saved games, checked against the rules ----
+
+// A turn of a scenario: a move, a turn without one, or the computer's choice by a rule that
+// leaves it no freedom.
+struct Turn {
+  enum Kind { kMove, kPass, kMostPieces, kPositional, kAnyLegal } kind = kMove;
+  CellRef cell{};
+};
+Turn M(int x, int y, int level = 1) { return {Turn::kMove, {x, y, level}}; }
+const Turn kPass{Turn::kPass, {}};
+const Turn kMost{Turn::kMostPieces, {}};
+const Turn kPositional{Turn::kPositional, {}};
+const Turn kAny{Turn::kAnyLegal, {}};
+
+struct SavedScenario {
+  const char* name;
+  int game_type, player_mode, skill_level;
+  bool wrap_rule;
+  const char* start;  // an internal layout number or the scenario's board setup file
+  bool player1_first;
+  std::vector<Turn> turns;
+};
+
+std::vector<int> SavedLines(const std::string& file) {
+  std::vector<int> values;
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    EXPECT_EQ(line.size() >= 2 ? line.substr(line.size() - 2) : line, " \r") << file;
+    values.push_back(std::stoi(line));
+  }
+  return values;
+}
+
+class SavedScenarioTest : public ::testing::TestWithParam<SavedScenario> {};
+
+TEST_P(SavedScenarioTest, BoardFollowsTheRules) {
+  const SavedScenario& c = GetParam();
+  const std::string dir = std::string(QV_SCENARIOS) + "/" + c.name;
+  const auto game_type = static_cast<GameType>(c.game_type);
+  StartPosition start;
+  Board board;
+  std::string layout = c.start;
+  SetUpStartPosition(
+      layout, game_type,
+      [&dir](const std::string& name) -> std::optional<std::string> {
+        return ReadFile(dir + "/" + name);
+      },
+      start, board);
+  bool player1 = c.player1_first;
+  std::vector<CellRef> any_of;
+  for (const Turn& turn : c.turns) {
+    const RuleInputs rules{player1, c.wrap_rule, game_type};
+    const GainTable gains = FillGainTable(board, rules);
+    CellRef cell = turn.cell;
+    if (turn.kind == Turn::kMostPieces) cell = ChooseMostPieces(gains);
+    if (turn.kind == Turn::kPositional) {
+      // Only a choice that no draw can change is worth checking here.
+      cell = ChoosePositionalMove(gains, game_type, [] {
+        ADD_FAILURE() << "the positional choice needed a random draw";
+        return 0.5;
+      });
+    }
+    if (turn.kind == Turn::kAnyLegal) {
+      // The last turn: the saved board must show one of the legal moves.
+      for (int level = 1; level <= 3; ++level) {
+        for (const Place& p : EvenFirstOrder()) {
+          if (gains.At(p.x, p.y, level) > 0) any_of.push_back({p.x, p.y, level});
+        }
+      }
+      break;
+    }
+    if (turn.kind != Turn::kPass) {
+      EXPECT_TRUE(MakeMove(board, cell, rules).made) << c.name << " " << cell.x << "," << cell.y;
+    }
+    player1 = !player1;
+  }
+  const std::vector<int> saved = SavedLines(dir + "/expected/SAVEGAME.QRV");
+  ASSERT_EQ(saved.size(), 430u) << c.name;
+  EXPECT_EQ(saved[0], c.game_type);
+  EXPECT_EQ(saved[1], c.player_mode);
+  EXPECT_EQ(saved[2], c.skill_level);
+  auto matches = [&](const Board& b, bool p1) {
+    if (saved[3] != (p1 ? -1 : 0)) return false;
+    size_t line = 4;
+    for (int level = 1; level <= 3; ++level) {
+      for (const Place& p : EvenFirstOrder()) {
+        if (saved[line++] != b.At(p.x, p.y, level)) return false;
+      }
+    }
+    return true;
+  };
+  if (any_of.empty()) {
+    EXPECT_TRUE(matches(board, player1)) << c.name;
+  } else {
+    int found = 0;
+    for (const CellRef& cell : any_of) {
+      Board b = board;
+      MakeMove(b, cell, {player1, c.wrap_rule, game_type});
+      found += matches(b, !player1);
+    }
+    EXPECT_EQ(found, 1) << c.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Play, SavedScenarioTest,
+    ::testing::Values(
+        SavedScenario{"play_save_layout1", 1, 1, 1, false, "1", true, {}},
+        SavedScenario{"play_two_player_standard",
+                      1,
+                      2,
+                      1,
+                      false,
+                      "1",
+                      true,
+                      {M(7, 8), M(8, 7), M(9, 8), M(6, 9), M(7, 12), M(10, 11)}},
+        SavedScenario{"play_two_player_multi",
+                      2,
+                      2,
+                      1,
+                      false,
+                      "1",
+                      true,
+                      {M(7, 6, 1), M(6, 7, 2), M(9, 10, 3), M(10, 7, 1), M(5, 6, 2)}},
+        SavedScenario{"play_two_player_three_level",
+                      3,
+                      2,
+                      1,
+                      false,
+                      "1",
+                      true,
+                      {M(7, 6, 1), M(6, 7, 2), M(9, 10, 3), M(8, 5, 1), M(7, 10, 2), M(10, 9, 3)}},
+        SavedScenario{"play_skill_1_most_pieces", 1, 1, 1, false, "SKILL.QBS", false, {kMost}},
+        SavedScenario{"play_skill_2_random", 1, 1, 2, false, "SKILL.QBS", false, {kAny}},
+        SavedScenario{
+            "play_skill_3_intelligent", 1, 1, 3, false, "SKILL.QBS", false, {kPositional}},
+        SavedScenario{
+            "play_skill_4_deep_thought", 1, 1, 4, false, "SKILL.QBS", false, {kPositional}},
+        SavedScenario{
+            "play_quit_cont", 1, 1, 1, false, "1", true, {M(7, 8), kMost, M(7, 12), kMost}},
+        SavedScenario{
+            "play_replay_early_cont", 1, 1, 1, false, "1", true, {M(7, 8), kMost, M(5, 10), kMost}},
+        SavedScenario{"play_time_out", 1, 1, 1, false, "1", true, {kPass, kMost, M(7, 12), kMost}},
+        SavedScenario{"play_give_350", 1, 1, 1, false, "1", true, {kPass, kMost, M(7, 8), kMost}},
+        SavedScenario{"play_wrap_rule", 1, 2, 1, true, "WRAP.QBS", true, {M(3, 16), M(12, 3)}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qv
