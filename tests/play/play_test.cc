@@ -63,6 +63,20 @@ struct Dump {
 // and the clock counting ticks.
 class PlayFixture : public ::testing::Test {
  protected:
+  // The game's files and the scripts' dumps go to a directory of this test's own, since tests
+  // run side by side.
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    work_ = fs::temp_directory_path() / (std::string("qv-play-") + info->test_suite_name() + "-" +
+                                         info->name() + "-" + std::to_string(getpid()));
+    fs::create_directories(work_);
+    home_ = fs::current_path();
+    fs::current_path(work_);
+  }
+  void TearDown() override {
+    fs::current_path(home_);
+    fs::remove_all(work_);
+  }
   void Start(const std::string& script_text, int game_type = 1) {
     Script script;
     std::string error;
@@ -113,6 +127,7 @@ class PlayFixture : public ::testing::Test {
   }
   int Cell(int x, int y, int level = 1) { return game_->board.At(x, y, level); }
 
+  fs::path work_, home_;
   std::ostringstream log_;
   std::unique_ptr<HeadlessBackend> backend_;
   std::unique_ptr<Platform> platform_;
@@ -285,8 +300,20 @@ TEST_F(PlayFixture, TimeLimitCountsDownThenPassesTheTurn) {
   EXPECT_EQ(Row(52).substr(27, 30), std::string(30, ' '));
 }
 
+TEST_F(PlayFixture, TimeRunsOutAtTheFirstPassAfterAHeldButton) {
+  // The left button is held on a cell that is legal on level 2 only, past the limit of one
+  // second: the pass after it tries level 1 in vain and prints the remainder, -1, once.
+  Start("move " + At(1, 6) + "\nwait 100\npress left\nwait 2400\nrelease left\nwait 100000\n", 3);
+  Position({{1, 2, 2, 1}, {1, 4, 2, 2}});
+  game_->settings.time_limit = 1;
+  EXPECT_EQ(HumanMove(*game_), kTurnOver);
+  EXPECT_EQ(Beeps(), 2);
+  EXPECT_EQ(Row(52).substr(67, 9), "Time :-1 ");
+  EXPECT_EQ(Cell(1, 4, 2), 2);
+  EXPECT_GE(backend_->NowMs(), 4500);
+}
+
 TEST_F(PlayFixture, SaveDuringTheTurnWritesTheFileAndTheTurnGoesOn) {
-  fs::remove(kSavedGameFile);
   Start("wait 100\nclick 480 450\nwait 100\nclick " + At(1, 6) + "\nwait 100000\n");
   Position(ColumnOneOn({1}));
   game_->turn_flag = true;
