@@ -208,3 +208,31 @@ TEST_F(ShellFixture, ClockAt640x350UsesItsOwnGeometry) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(ShellFixture, CommandShellReturnsToTheMenuWithTheBoardRepainted) {
+  // The whole program: DOS, then "exit" typed into the shell, then back in the main menu.
+  Script script;
+  std::string error;
+  ASSERT_TRUE(
+      ParseScript("args x\nwait 200\nclick 482 450\nwait 50\ntype exit\nkey Enter\n"
+                  "wait 3000\n",
+                  script, error));
+  backend_ = std::make_unique<HeadlessBackend>(std::move(script), log_);
+  platform_ = std::make_unique<Platform>(*backend_);
+  game_ = std::make_unique<Game>(*platform_);
+  setenv("SHELL", "/bin/sh", 1);
+  EXPECT_THROW(StartUp(*game_), ProgramStop);
+  EXPECT_NE(log_.str().find(" text Enter 'EXIT' to return to Quorvinta...\n"), std::string::npos);
+  EXPECT_NE(log_.str().find(" text Approx. "), std::string::npos);
+  EXPECT_NE(log_.str().find("Kb Memory free.\n"), std::string::npos);
+  EXPECT_EQ(platform_->screen_mode(), 12);
+  EXPECT_EQ(Row(51).substr(0, 22), "Time limit : No limit.");
+  // The pieces of the start position are back: cell (7, 10) is player 1's.
+  EXPECT_EQ(platform_->framebuffer().Pixel(24 + 38 * 6 + 3, 4 + 19 * 10), 10);
+}
+
+}  // namespace
+}  // namespace qv
