@@ -3,11 +3,18 @@
 # exactly what the headless runner shows for the same clicks, QUIT must write the same settings
 # record, and a closed window must keep the settings as QUIT does.
 #
-# usage: game_window_test.sh path/to/quorvinta path/to/quorvinta-headless
+# A whole game against the computer is played in the window too: the computer opens, the human
+# side saves the position and answers with a move that next_move works out from the saved file,
+# and the final board and texts must be those of the same game in the headless runner.
+#
+# usage: game_window_test.sh quorvinta quorvinta-headless next_move FIXTURE_DIR
 set -uo pipefail
 
-game=${1:?usage: game_window_test.sh quorvinta quorvinta-headless}
-runner=${2:?usage: game_window_test.sh quorvinta quorvinta-headless}
+usage="usage: game_window_test.sh quorvinta quorvinta-headless next_move FIXTURE_DIR"
+game=${1:?$usage}
+runner=${2:?$usage}
+next_move=${3:?$usage}
+fixtures=${4:?$usage}
 work=$(mktemp -d)
 game_pid=
 xvfb_pid=
@@ -127,4 +134,64 @@ wait_end
 level=$(od -An -tx1 -j4 -N2 "$work/window/QUORVINT.TMP" | tr -d ' ')
 [ "$level" = 0200 ] || fail "the closed window kept skill level bytes $level, not 02 00"
 echo "closing the window: ok"
+
+# ---- A whole game against the computer (skill level 1, the computer first, from a setup file
+# that leaves few moves).
+mkdir -p "$work/game_headless" "$work/game_window"
+cp "$fixtures"/QUORVINT.TMP "$fixtures"/*.QBS "$work/game_headless/"
+cp "$fixtures"/QUORVINT.TMP "$fixtures"/*.QBS "$work/game_window/"
+start_game "$work/game_window"
+click 354 450  # START in the main menu
+click 34 450   # START in the game menu: the computer thinks and moves
+click 482 450  # SAVE, taken as soon as the human's turn begins
+for _ in $(seq 50); do
+  [ -s "$work/game_window/SAVEGAME.QRV" ] && break
+  sleep 0.1
+done
+[ -s "$work/game_window/SAVEGAME.QRV" ] || fail "SAVE during the human's turn wrote nothing"
+read -r move_x move_y < <("$next_move" "$work/game_window/SAVEGAME.QRV") ||
+  fail "next_move could not read the saved game"
+[ "$move_x" != none ] || fail "the human has no move after the computer's opening"
+cell_x=$((24 + 38 * (move_x - 1) + 28))
+cell_y=$((4 + 19 * move_y))
+xdotool mousemove $((win_x + cell_x)) $((win_y + cell_y))
+sleep 0.3
+click "$cell_x" "$cell_y"
+# Both sides now have no move: two two-second forfeit messages, then the game is over.
+sleep 6
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended during play"
+xdotool mousemove $((win_x + 320)) $((win_y + 470))
+sleep 0.5
+import -window root -crop "640x480+$win_x+$win_y" +repage "$work/game_window/over.png" ||
+  fail "no screenshot"
+
+cat >"$work/game_headless/script" <<SCRIPT
+args x
+wait 200
+click 354 450
+wait 100
+click 34 450
+wait 1500
+click 482 450
+wait 100
+move $cell_x $cell_y
+wait 50
+click $cell_x $cell_y
+wait 6000
+shot over.png
+SCRIPT
+(cd "$work/game_headless" && "$runner" script >/dev/null) || fail "the headless runner failed"
+cmp -s "$work/game_headless/SAVEGAME.QRV" "$work/game_window/SAVEGAME.QRV" ||
+  fail "the window's game saved another position than the headless runner's"
+board_and_text "$work/game_headless/over.png" "$work/headless_over.rgb"
+board_and_text "$work/game_window/over.png" "$work/window_over.rgb"
+[ -n "${QV_KEEP:-}" ] && cp "$work/game_headless/over.png" "$QV_KEEP/headless_over.png" &&
+  cp "$work/game_window/over.png" "$QV_KEEP/window_over.png"
+cmp -s "$work/headless_over.rgb" "$work/window_over.rgb" ||
+  fail "the game over screen differs from the headless runner's"
+click 320 300  # either button ends the game over wait
+click 546 450  # QUIT in the game menu
+click 546 450  # QUIT in the main menu
+wait_end
+echo "a whole game against the computer: ok (human move $move_x $move_y)"
 echo "PASS"

@@ -186,7 +186,16 @@ double SdlBackend::SecondsSinceMidnight() {
 
 // ---- input ----
 
+void SdlBackend::ApplyDeferredReleases() {
+  for (auto [track, held] : {std::pair{&left_track_, &pointer_.left_down},
+                             std::pair{&right_track_, &pointer_.right_down}}) {
+    if (track->release_deferred) *held = false;
+    *track = ButtonTrack{};
+  }
+}
+
 void SdlBackend::Poll(std::int64_t deadline_ms) {
+  ApplyDeferredReleases();
   std::int64_t now = NowMs();
   RenderIfDue(now);
   bool input = PumpEvents() > 0;
@@ -199,6 +208,7 @@ void SdlBackend::Poll(std::int64_t deadline_ms) {
 }
 
 void SdlBackend::WaitUntil(std::int64_t deadline_ms) {
+  ApplyDeferredReleases();
   for (;;) {
     std::int64_t now = NowMs();
     RenderIfDue(now);
@@ -282,8 +292,20 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
       pointer_.x = p.x;
       pointer_.y = p.y;
       // Every button-down event is one press, even when its release came in the same batch.
-      (left ? pointer_.left_down : pointer_.right_down) = down;
-      if (down) ++(left ? pointer_.left_presses : pointer_.right_presses);
+      ButtonTrack& track = left ? left_track_ : right_track_;
+      bool& held = left ? pointer_.left_down : pointer_.right_down;
+      if (down) {
+        held = true;
+        track.unseen_press = true;
+        track.release_deferred = false;
+        ++(left ? pointer_.left_presses : pointer_.right_presses);
+      } else if (track.unseen_press) {
+        // A quick tap brings its release in the same batch as its press. The program tells
+        // moves by the held state, so the button stays down until it has looked once.
+        track.release_deferred = true;
+      } else {
+        held = false;
+      }
       break;
     }
     case SDL_TEXTINPUT:

@@ -61,6 +61,8 @@ class SdlBackend : public Backend {
 
  private:
   void OpenAudio();
+  // Releases held back so that the program saw the button down at least once.
+  void ApplyDeferredReleases();
   int PumpEvents();  // returns the number of events taken in
   void HandleEvent(const SDL_Event& event);
   void HandleText(const char* utf8);
@@ -103,6 +105,13 @@ class SdlBackend : public Backend {
   bool shown_since_poll_ = false;
 
   PointerState pointer_;
+  // Per button: pressed since the program last sampled, and a release waiting for that sample.
+  struct ButtonTrack {
+    bool unseen_press = false;
+    bool release_deferred = false;
+  };
+  ButtonTrack left_track_;
+  ButtonTrack right_track_;
   // After WarpPointer, the motion event that echoes the warp is not a move of the user's: mapping
   // it back could land on a neighbouring pixel when the window is smaller than the picture.
   bool warp_echo_pending_ = false;
