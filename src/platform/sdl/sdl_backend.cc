@@ -19,6 +19,8 @@ namespace {
 
 // At most one picture a frame: a burst of drawing shows its last state, not every step of it.
 constexpr std::int64_t kFrameMs = 16;
+// The shortest time a button is reported down: about the shortest click of a hand.
+constexpr std::int64_t kShortestClickMs = 60;
 // A sleep never lasts longer than this, whatever the deadline, so that nothing waits on an
 // overflowing timeout.
 constexpr std::int64_t kLongestSleepMs = std::int64_t{60} * 60 * 1000;
@@ -186,35 +188,45 @@ double SdlBackend::SecondsSinceMidnight() {
 
 // ---- input ----
 
-void SdlBackend::ApplyDeferredReleases() {
+void SdlBackend::ApplyDeferredReleases(std::int64_t now_ms) {
   for (auto [track, held] : {std::pair{&left_track_, &pointer_.left_down},
                              std::pair{&right_track_, &pointer_.right_down}}) {
-    if (track->release_deferred) *held = false;
-    *track = ButtonTrack{};
+    if (track->release_ms >= 0 && now_ms >= track->release_ms) {
+      *held = false;
+      track->release_ms = -1;
+    }
   }
 }
 
+std::int64_t SdlBackend::DeferredReleaseDueMs() const {
+  std::int64_t due = INT64_MAX;
+  for (const ButtonTrack* t : {&left_track_, &right_track_}) {
+    if (t->release_ms >= 0) due = std::min(due, t->release_ms);
+  }
+  return due;
+}
+
 void SdlBackend::Poll(std::int64_t deadline_ms) {
-  ApplyDeferredReleases();
   std::int64_t now = NowMs();
+  ApplyDeferredReleases(now);
   RenderIfDue(now);
   bool input = PumpEvents() > 0;
   bool shown = std::exchange(shown_since_poll_, false);
   if (idle_.MaySleep(now, input, shown) && !quit_) {
-    SleepUntil(std::min(deadline_ms, RenderDueMs()));
+    SleepUntil(std::min({deadline_ms, RenderDueMs(), DeferredReleaseDueMs()}));
     RenderIfDue(NowMs());
   }
   idle_.PollEnded(NowMs());
 }
 
 void SdlBackend::WaitUntil(std::int64_t deadline_ms) {
-  ApplyDeferredReleases();
   for (;;) {
     std::int64_t now = NowMs();
+    ApplyDeferredReleases(now);
     RenderIfDue(now);
     if (PumpEvents() > 0) idle_.NoteInput(now);
     if (quit_ || !keys_.empty() || now >= deadline_ms) break;
-    SleepUntil(std::min(deadline_ms, RenderDueMs()));
+    SleepUntil(std::min({deadline_ms, RenderDueMs(), DeferredReleaseDueMs()}));
   }
   shown_since_poll_ = false;
   idle_.PollEnded(NowMs());
@@ -294,17 +306,19 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
       // Every button-down event is one press, even when its release came in the same batch.
       ButtonTrack& track = left ? left_track_ : right_track_;
       bool& held = left ? pointer_.left_down : pointer_.right_down;
+      std::int64_t now = NowMs();
       if (down) {
         held = true;
-        track.unseen_press = true;
-        track.release_deferred = false;
+        track.down_ms = now;
+        track.release_ms = -1;
         ++(left ? pointer_.left_presses : pointer_.right_presses);
-      } else if (track.unseen_press) {
-        // A quick tap brings its release in the same batch as its press. The program tells
-        // moves by the held state, so the button stays down until it has looked once.
-        track.release_deferred = true;
+      } else if (held && now - track.down_ms < kShortestClickMs) {
+        // A quick tap can bring its release in the same batch as its press. The program tells
+        // moves by the held state, so the button stays down as long as a click of a hand does.
+        track.release_ms = track.down_ms + kShortestClickMs;
       } else {
         held = false;
+        track.release_ms = -1;
       }
       break;
     }

@@ -61,8 +61,9 @@ class SdlBackend : public Backend {
 
  private:
   void OpenAudio();
-  // Releases held back so that the program saw the button down at least once.
-  void ApplyDeferredReleases();
+  // Releases held back so that a quick tap is seen down as long as a click of a hand.
+  void ApplyDeferredReleases(std::int64_t now_ms);
+  std::int64_t DeferredReleaseDueMs() const;
   int PumpEvents();  // returns the number of events taken in
   void HandleEvent(const SDL_Event& event);
   void HandleText(const char* utf8);
@@ -105,10 +106,10 @@ class SdlBackend : public Backend {
   bool shown_since_poll_ = false;
 
   PointerState pointer_;
-  // Per button: pressed since the program last sampled, and a release waiting for that sample.
+  // Per button: when it went down, and when a held-back release takes effect (-1: none).
   struct ButtonTrack {
-    bool unseen_press = false;
-    bool release_deferred = false;
+    std::int64_t down_ms = 0;
+    std::int64_t release_ms = -1;
   };
   ButtonTrack left_track_;
   ButtonTrack right_track_;
