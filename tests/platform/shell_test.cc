@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/cp437.h"
+#include "platform/cp437.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "platform/shell_session.h"

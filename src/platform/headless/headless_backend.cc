@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "platform/headless/cp437.h"
+#include "platform/cp437.h"
 #include "platform/headless/png.h"
 
 namespace qv {

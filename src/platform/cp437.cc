@@ -1,4 +1,4 @@
-#include "platform/headless/cp437.h"
+#include "platform/cp437.h"
 
 namespace qv {
 namespace {
@@ -30,9 +30,9 @@ constexpr char16_t kCodePoints[256] = {
 
 }  // namespace
 
-std::string Cp437ToUtf8(std::uint8_t ch) {
-  char32_t c = kCodePoints[ch];
-  std::string out;
+char32_t Cp437ToUnicode(std::uint8_t ch) { return kCodePoints[ch]; }
+
+void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
@@ -43,7 +43,23 @@ std::string Cp437ToUtf8(std::uint8_t ch) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
+}
+
+std::string Cp437ToUtf8(std::uint8_t ch) {
+  std::string out;
+  AppendUtf8(out, kCodePoints[ch]);
   return out;
+}
+
+std::uint8_t Cp437FromUnicode(std::uint32_t code) {
+  if (code == 0) return ' ';
+  if (code >= 0x20 && code < 0x7F) return static_cast<std::uint8_t>(code);
+  for (int i = 1; i < 256; ++i) {
+    if (kCodePoints[i] == code && i != 0x20) return static_cast<std::uint8_t>(i);
+  }
+  if (code == 0x2018 || code == 0x2019) return '\'';
+  if (code == 0x201C || code == 0x201D) return '"';
+  return '?';
 }
 
 }  // namespace qv
