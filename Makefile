@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 .PHONY: run test build build-asan format format-check clean
 
 run: build
-	cd $(BUILD) && ./quorvinta
+	cd $(BUILD) && ./src/app/quorvinta
 
 build:
 	@scripts/bootstrap
