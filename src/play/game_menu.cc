@@ -21,8 +21,7 @@ void DrawGameMenuLabels(Game& game) {
                   "U20R7D10L7R7D10 BR5 R6L3U20L3R6 BD20BR5 U20 TA-160 U21 TA0 U20");
   p.RunDrawString("BM265," + y + "R8U10L8U10R8 BD20BR5 U20R10D10L10R10D10 BR10" +
                   "H5U15D15F5E5U15 BD20BR5 R8L8U10R8L8U10R8");
-  p.RunDrawString("BM520," + y + "U20R10D20L10R7H3F6H3 BR8 U20D20R10U20D20 BR5" +
-                  "R10L5U20L5R10 BD20BR8 U20L5R10");
+  DrawQuitLabel(game);
 }
 
 // Buttons 6 to 8 stay empty.

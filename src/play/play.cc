@@ -26,8 +26,7 @@ void DrawPlayBarLabels(Game& game) {
                   "H5U10E5R3BD20L3 BR8 U20D10E10G10F10");
   p.RunDrawString("BM456," + y + "R8U10L8U10R8 BD20BR5 U20R10D10L10R10D10 BR10" +
                   "H5U15D15F5E5U15 BD20BR5 R8L8U10R8L8U10R8");
-  p.RunDrawString("BM520," + y + "U20R10D20L10R7H3F6H3 BR8 U20D20R10U20D20 BR5" +
-                  "R10L5U20L5R10 BD20BR8 U20L5R10");
+  DrawQuitLabel(game);
 }
 
 // Buttons 4 to 7 stay out: the scores stand in their place.

@@ -31,8 +31,7 @@ void DrawEditorLabels(Game& game) {
   p.RunDrawString("BM333," + y + "U20R5F5D10G5L5 BR15 R8L8U10R8L8U10R8 BD20BR5 U20D20R10");
   p.RunDrawString("BM393," + y + "U20D20R10 BR5 R8L4U20L4R8 BD20BR5 R8U10L8U10R8 BD20BR10" +
                   "U20R4L8");
-  p.RunDrawString("BM520," + y + "U20R10D20L10R7H3F6H3 BR8 U20D20R10U20D20 BR5" +
-                  "R10L5U20L5R10 BD20BR8 U20L5R10");
+  DrawQuitLabel(game);
 }
 
 class Editor {

@@ -36,6 +36,12 @@ int ButtonHit(Game& game) {
   return button;
 }
 
+void DrawQuitLabel(Game& game) {
+  game.platform.RunDrawString("BM520," + game.LabelBase() +
+                              "U20R10D20L10R7H3F6H3 BR8 U20D20R10U20D20 BR5" +
+                              "R10L5U20L5R10 BD20BR8 U20L5R10");
+}
+
 bool ClickCounted(Platform& platform) {
   int right = platform.RightPresses();
   int left = platform.LeftPresses();

@@ -15,6 +15,8 @@ void DrawButton(Game& game, int n);
 // The button under the pointer, 0 for none; opens the help window while a button is held on the
 // clock (button 10).
 int ButtonHit(Game& game);
+// The QUIT label on button 9, which every menu shows the same; it draws in the current colour.
+void DrawQuitLabel(Game& game);
 // Asks a yes/no question on buttons 5 and 6; kTrue only for a click on YES.
 int ConfirmBox(Game& game, const std::string& question);
 // Writes "Help : ... ." for the button under the pointer on the status line.

@@ -44,8 +44,7 @@ void DrawMainLabels(Game& game) {
   p.RunDrawString("BM393," + y + "R5U10L5U10R5 BD20BR5 R5L5U10R5L5U10R5 BD20BR8" +
                   "U20L4R8 BD20BR5 U20D20R7U20D20 BR5 U20R6D10L6");
   p.RunDrawString("BM460," + y + "U20R5F5D10G5L5 BR15 U20R10D20L10 BR15 R10U10L10U10R10");
-  p.RunDrawString("BM520," + y + "U20R10D20L10R7H3F6H3 BR8 U20D20R10U20D20 BR5" +
-                  "R10L5U20L5R10 BD20BR8 U20L5R10");
+  DrawQuitLabel(game);
 }
 
 void FullRedraw(Game& game) {

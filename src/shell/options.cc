@@ -31,8 +31,7 @@ void DrawOptionsLabels(Game& game) {
                   "U20F5E5D20 BR5 R8L8U10R8L8U10R8");
   p.RunDrawString("BM329," + y + "U20D20E5F5U20D20 BR5 U20R8D10L8R1F7D3 BR5" +
                   "U20R10D10L10R10D10 BR5 U20R6D10L6");
-  p.RunDrawString("BM520," + y + "U20R10D20L10R7H3F6H3 BR8 U20D20R10U20D20 BR5" +
-                  "R10L5U20L5R10 BD20BR8 U20L5R10");
+  DrawQuitLabel(game);
 }
 
 // Buttons 7 and 8 stay undrawn: the cleared text window has already taken away the main
