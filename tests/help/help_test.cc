@@ -11,6 +11,7 @@
 #include "shell/buttons.h"
 #include "shell/clock.h"
 #include "shell/screens.h"
+#include "support/headless_game.h"
 
 namespace qv {
 namespace {
@@ -27,23 +28,10 @@ TEST(HelpTextTest, EveryPageFitsTheWindow) {
 }
 
 // A 640x480 screen on the headless backend, set up as start-up leaves it.
-class HelpFixture : public ::testing::Test {
+class HelpFixture : public HeadlessGameTest {
  protected:
   void Start(const std::string& script_text, int mode = 12) {
-    Script script;
-    std::string error;
-    ASSERT_TRUE(ParseScript(script_text, script, error)) << error;
-    backend_ = std::make_unique<HeadlessBackend>(std::move(script), log_);
-    platform_ = std::make_unique<Platform>(*backend_);
-    game_ = std::make_unique<Game>(*platform_);
-    platform_->SetGraphicsMode(mode);
-    platform_->MouseReset();
-    bool wide = mode == 12;
-    game_->settings.screen_mode = mode;
-    game_->settings.status_row = wide ? 50 : 37;
-    platform_->SetTextLayout(80, wide ? 60 : 43);
-    platform_->SetTextWindow(wide ? 50 : 37, wide ? 60 : 43);
-    platform_->SetPointerRange(10, 10, 630, wide ? 470 : 340);
+    StartGame(script_text, mode);
     platform_->errors().SetHandler([this](int code) { errors_.push_back(code); });
   }
   // Runs the help window; false when the script ran out while it was still open.
@@ -54,11 +42,6 @@ class HelpFixture : public ::testing::Test {
       return false;
     }
     return true;
-  }
-  std::string Row(int row) {
-    std::string s;
-    for (int c = 1; c <= 80; ++c) s += static_cast<char>(platform_->text().CharAt(row, c));
-    return s;
   }
   int ColourAt(int row, int column) {
     return platform_->text().colours()[static_cast<size_t>(row - 1) * 80 + column - 1];
@@ -89,10 +72,6 @@ class HelpFixture : public ::testing::Test {
     return s;
   }
 
-  std::ostringstream log_;
-  std::unique_ptr<HeadlessBackend> backend_;
-  std::unique_ptr<Platform> platform_;
-  std::unique_ptr<Game> game_;
   std::vector<int> errors_;
 };
 

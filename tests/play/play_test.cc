@@ -19,6 +19,7 @@
 #include "play/history.h"
 #include "shell/clock.h"
 #include "shell/screens.h"
+#include "support/headless_game.h"
 
 namespace qv {
 namespace {
@@ -61,7 +62,7 @@ struct Dump {
 
 // A game on the headless backend with the handlers start-up installs: errors on the status line
 // and the clock counting ticks.
-class PlayFixture : public ::testing::Test {
+class PlayFixture : public HeadlessGameTest {
  protected:
   // The game's files and the scripts' dumps go to a directory of this test's own, since tests
   // run side by side.
@@ -78,19 +79,8 @@ class PlayFixture : public ::testing::Test {
     fs::remove_all(work_);
   }
   void Start(const std::string& script_text, int game_type = 1) {
-    Script script;
-    std::string error;
-    ASSERT_TRUE(ParseScript(script_text, script, error)) << error;
-    log_.str("");
-    backend_ = std::make_unique<HeadlessBackend>(std::move(script), log_);
-    platform_ = std::make_unique<Platform>(*backend_);
-    game_ = std::make_unique<Game>(*platform_);
+    StartGame(script_text);
     Platform& p = *platform_;
-    p.SetGraphicsMode(12);
-    p.MouseReset();
-    p.SetTextLayout(80, 60);
-    p.SetTextWindow(50, 60);
-    p.SetPointerRange(10, 10, 630, 470);
     p.errors().SetHandler([this](int code) { ReportError(*game_, code); });
     p.RegisterTickHandler([this] { DrawClock(*game_); });
     game_->settings.game_type = game_type;
@@ -109,29 +99,12 @@ class PlayFixture : public ::testing::Test {
     std::string layout = name;
     SetUpStartPosition(layout, game_->game_type(), nullptr, game_->start_position, game_->board);
   }
-  std::string Row(int row) {
-    std::string s;
-    for (int c = 1; c <= 80; ++c) s += static_cast<char>(platform_->text().CharAt(row, c));
-    return s;
-  }
   int ColourAt(int row, int column) {
     return platform_->text().colours()[static_cast<size_t>((row - 1) * 80 + column - 1)];
-  }
-  int Beeps() {
-    std::string log = log_.str();
-    int n = 0;
-    for (size_t at = log.find(" beep"); at != std::string::npos; at = log.find(" beep", at + 1)) {
-      ++n;
-    }
-    return n;
   }
   int Cell(int x, int y, int level = 1) { return game_->board.At(x, y, level); }
 
   fs::path work_, home_;
-  std::ostringstream log_;
-  std::unique_ptr<HeadlessBackend> backend_;
-  std::unique_ptr<Platform> platform_;
-  std::unique_ptr<Game> game_;
 };
 
 // Player 1 at (1, 2), player 2 at (1, 4): player 1's only move is (1, 6), on every level given.

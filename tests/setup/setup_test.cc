@@ -15,6 +15,7 @@
 #include "shell/options.h"
 #include "shell/screens.h"
 #include "shell/settings_file.h"
+#include "support/headless_game.h"
 
 namespace qv {
 namespace {
@@ -87,41 +88,15 @@ TEST(FileNameTest, OnlyNamesInTheCurrentDirectory) {
 }
 
 // A game on the headless backend whose script supplies keys and clicks.
-class SetupFixture : public ::testing::Test {
+class SetupFixture : public HeadlessGameTest {
  protected:
   void Start(const std::string& script_text) {
-    Script script;
-    std::string error;
-    ASSERT_TRUE(ParseScript(script_text, script, error)) << error;
-    backend_ = std::make_unique<HeadlessBackend>(std::move(script), log_);
-    platform_ = std::make_unique<Platform>(*backend_);
-    game_ = std::make_unique<Game>(*platform_);
-    platform_->SetGraphicsMode(12);
-    platform_->MouseReset();
-    platform_->SetTextLayout(80, 60);
-    platform_->SetTextWindow(50, 60);
+    StartGame(script_text);
     platform_->errors().SetHandler([this](int code) {
       codes_ += IntToText(code);
       ReportError(*game_, code);
     });
   }
-  std::string Row(int row) {
-    std::string s;
-    for (int c = 1; c <= 80; ++c) s += static_cast<char>(platform_->text().CharAt(row, c));
-    return s;
-  }
-  int Beeps() {
-    std::string log = log_.str();
-    int n = 0;
-    for (size_t at = log.find(" beep"); at != std::string::npos; at = log.find(" beep", at + 1)) {
-      ++n;
-    }
-    return n;
-  }
-  std::ostringstream log_;
-  std::unique_ptr<HeadlessBackend> backend_;
-  std::unique_ptr<Platform> platform_;
-  std::unique_ptr<Game> game_;
   std::string codes_;
 };
 

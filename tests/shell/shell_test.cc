@@ -9,6 +9,7 @@
 #include "shell/clock.h"
 #include "shell/main_menu.h"
 #include "shell/settings_file.h"
+#include "support/headless_game.h"
 
 namespace qv {
 namespace {
@@ -88,34 +89,9 @@ TEST(MainMenuTextTest, FirstMoverNames) {
   EXPECT_EQ(GameTypeText(9), std::string(23, ' '));  // a damaged record shows nothing
 }
 
-// A game on the headless backend, for the screens' own behaviour.
-class ShellFixture : public ::testing::Test {
+class ShellFixture : public HeadlessGameTest {
  protected:
-  void Start(const std::string& script_text, int mode = 12) {
-    Script script;
-    std::string error;
-    ASSERT_TRUE(ParseScript(script_text, script, error)) << error;
-    backend_ = std::make_unique<HeadlessBackend>(std::move(script), log_);
-    platform_ = std::make_unique<Platform>(*backend_);
-    game_ = std::make_unique<Game>(*platform_);
-    platform_->SetGraphicsMode(mode);
-    platform_->MouseReset();
-    bool wide = mode == 12;
-    game_->settings.screen_mode = mode;
-    game_->settings.status_row = wide ? 50 : 37;
-    platform_->SetTextLayout(80, wide ? 60 : 43);
-    platform_->SetTextWindow(wide ? 50 : 37, wide ? 60 : 43);
-    platform_->SetPointerRange(10, 10, 630, wide ? 470 : 340);
-  }
-  std::string Row(int row) {
-    std::string s;
-    for (int c = 1; c <= 80; ++c) s += static_cast<char>(platform_->text().CharAt(row, c));
-    return s;
-  }
-  std::ostringstream log_;
-  std::unique_ptr<HeadlessBackend> backend_;
-  std::unique_ptr<Platform> platform_;
-  std::unique_ptr<Game> game_;
+  void Start(const std::string& script_text, int mode = 12) { StartGame(script_text, mode); }
 };
 
 TEST_F(ShellFixture, ButtonHitAreasAndGaps) {

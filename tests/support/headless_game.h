@@ -1,0 +1,58 @@
+#pragma once
+// A game on the headless backend with the screen set up as start-up leaves it, for the tests of
+// the screens: the script supplies the clicks and keys, virtual time the rest.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "platform/headless/headless_backend.h"
+#include "shell/game.h"
+
+namespace qv {
+
+class HeadlessGameTest : public ::testing::Test {
+ protected:
+  // A fresh backend, platform and game in `mode` (12 or 9); the error handler is left unset.
+  void StartGame(const std::string& script_text, int mode = 12) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(ParseScript(script_text, script, error)) << error;
+    log_.str("");
+    backend_ = std::make_unique<HeadlessBackend>(std::move(script), log_);
+    platform_ = std::make_unique<Platform>(*backend_);
+    game_ = std::make_unique<Game>(*platform_);
+    const bool wide = mode == 12;
+    platform_->SetGraphicsMode(mode);
+    platform_->MouseReset();
+    game_->settings.screen_mode = mode;
+    game_->settings.status_row = wide ? 50 : 37;
+    platform_->SetTextLayout(80, wide ? 60 : 43);
+    platform_->SetTextWindow(wide ? 50 : 37, wide ? 60 : 43);
+    platform_->SetPointerRange(10, 10, 630, wide ? 470 : 340);
+  }
+  // The beeps logged so far.
+  int Beeps() const {
+    std::string log = log_.str();
+    int n = 0;
+    for (size_t at = log.find(" beep"); at != std::string::npos; at = log.find(" beep", at + 1)) {
+      ++n;
+    }
+    return n;
+  }
+  // The 80 characters of a text row.
+  std::string Row(int row) const {
+    std::string s;
+    for (int c = 1; c <= 80; ++c) s += static_cast<char>(platform_->text().CharAt(row, c));
+    return s;
+  }
+
+  std::ostringstream log_;
+  std::unique_ptr<HeadlessBackend> backend_;
+  std::unique_ptr<Platform> platform_;
+  std::unique_ptr<Game> game_;
+};
+
+}  // namespace qv
