@@ -51,7 +51,11 @@ class Interpreter {
     if (c == '=') {
       ++pos_;
       if (next_value_ >= values_.size()) return std::nullopt;
-      n.value = RoundHalfEven(values_[next_value_++]);
+      double value = values_[next_value_++];
+      // Arguments are 16-bit numbers; a larger value would also make a line of millions of
+      // pixels.
+      if (!(value >= -32768.5 && value < 32767.5)) return std::nullopt;
+      n.value = RoundHalfEven(value);
       if (Peek() == ';') ++pos_;
       return n;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <utility>
@@ -153,6 +154,23 @@ TEST_P(DrawStringTest, RotatedFractionsCarryAfterTa0) {
 
 INSTANTIATE_TEST_SUITE_P(BothModes, DrawStringTest, ::testing::Values(12, 9),
                          [](const auto& info) { return "Mode" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(DrawStringValueTest, ValuesBeyondSixteenBitsAreRefused) {
+  Framebuffer fb;
+  PenRotation rotation;
+  for (double value : {40000.0, -40000.0, 1e300, std::nan("")}) {
+    const double values[] = {value};
+    EXPECT_EQ(RunDrawString(fb, rotation, "BM100,100 R=;", values), 5) << value;
+  }
+  const double fits[] = {32767.0};
+  EXPECT_EQ(RunDrawString(fb, rotation, "BM100,100 BR=;", fits), 0);
+}
 
 }  // namespace
 }  // namespace qv
