@@ -198,6 +198,7 @@ step mouseup 1 1
 step mouseup 3 1
 step type ab 2
 step key BackSpace Return KP_Enter Tab 4
+step key ctrl+c ctrl+d 2
 step key w 1
 location=$(xdotool getmouselocation --shell | tr '\n' ' ')
 [[ "$location" == "X=$(at_x 500) Y=$(at_y 300) "* ]] ||
@@ -247,6 +248,8 @@ key 8
 key 13
 key 13
 key 9
+key 3
+key 4
 key w
 press left 500 300
 release left

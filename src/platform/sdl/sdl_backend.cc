@@ -34,7 +34,12 @@ std::runtime_error SdlFailure(const char* what) {
 }
 
 // The key codes the program knows that do not come as text: control characters never do.
-int KeyCode(SDL_Keycode sym) {
+int KeyCode(SDL_Keycode sym, Uint16 mod) {
+  // Ctrl with a letter gives the control codes 1..26, as the PC keyboard did (the command shell
+  // needs Ctrl+C and Ctrl+D); such keys bring no typed text of their own.
+  if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT) && sym >= SDLK_a && sym <= SDLK_z) {
+    return static_cast<int>(sym - SDLK_a) + 1;
+  }
   switch (sym) {
     case SDLK_BACKSPACE:
       return 8;
@@ -344,7 +349,7 @@ void SdlBackend::HandleKeyDown(const SDL_Event& event) {
     if (!event.key.repeat) ToggleFullscreen();
     return;  // the window's business, not a key for the program
   }
-  int code = KeyCode(sym);
+  int code = KeyCode(sym, event.key.keysym.mod);
   if (code != kNoKey) keys_.push_back(code);
 }
 
