@@ -111,7 +111,8 @@ void CommandShell(Game& game) {
   p.PrintText("Enter 'EXIT' to return to Quorvinta...", true);
   p.PrintText("", true);
   p.PrintText("Approx.");
-  p.PrintNumber(static_cast<double>(p.FreeMemory() / 1024));
+  const long kilobytes = p.FreeMemory() / 1024;  // rounded down
+  p.PrintNumber(static_cast<double>(kilobytes));
   p.PrintText("Kb Memory free.", true);
   p.RunShell();
   p.DisableTicks();
