@@ -108,6 +108,14 @@ SCRIPT
 (cd "$work/headless" && "$runner" script >/dev/null) || fail "the headless runner failed"
 
 start_game "$work/window"
+# The main menu waiting for a click, with the clock redrawn every second, costs next to nothing.
+cpu_before=$(awk '{print $14 + $15}' "/proc/$game_pid/stat")
+sleep 3
+cpu_after=$(awk '{print $14 + $15}' "/proc/$game_pid/stat")
+idle=$(awk -v t=$((cpu_after - cpu_before)) -v hz="$(getconf CLK_TCK)" \
+  'BEGIN {printf "%.1f", 100 * t / hz / 3}')
+echo "idle CPU of the game's main menu at 1x over 3 s: ${idle}% of one core"
+awk -v p="$idle" 'BEGIN {exit !(p <= 5)}' || fail "the idle main menu costs ${idle}% of a core"
 click 98 450  # GAME: Standard -> Multi level interactive
 sleep 0.3
 import -window root -crop "640x480+$win_x+$win_y" +repage "$work/window/game.png" ||
@@ -157,14 +165,6 @@ cell_y=$((4 + 19 * move_y))
 xdotool mousemove $((win_x + cell_x)) $((win_y + cell_y))
 sleep 0.3
 click "$cell_x" "$cell_y"
-# Both sides now have no move: two two-second forfeit messages, then the game is over.
-sleep 6
-kill -0 "$game_pid" 2>/dev/null || fail "the game ended during play"
-xdotool mousemove $((win_x + 320)) $((win_y + 470))
-sleep 0.5
-import -window root -crop "640x480+$win_x+$win_y" +repage "$work/game_window/over.png" ||
-  fail "no screenshot"
-
 cat >"$work/game_headless/script" <<SCRIPT
 args x
 wait 200
@@ -184,11 +184,26 @@ SCRIPT
 cmp -s "$work/game_headless/SAVEGAME.QRV" "$work/game_window/SAVEGAME.QRV" ||
   fail "the window's game saved another position than the headless runner's"
 board_and_text "$work/game_headless/over.png" "$work/headless_over.rgb"
-board_and_text "$work/game_window/over.png" "$work/window_over.rgb"
+
+# Both sides now have no move: two two-second forfeit messages, then the game is over. The
+# pointer goes to the button bar (left out of the comparison) once the game is over.
+sleep 4
+same=
+for _ in $(seq 40); do
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended during play"
+  xdotool mousemove $((win_x + 320)) $((win_y + 470))
+  sleep 0.25
+  import -window root -crop "640x480+$win_x+$win_y" +repage "$work/game_window/over.png" ||
+    fail "no screenshot"
+  board_and_text "$work/game_window/over.png" "$work/window_over.rgb"
+  if cmp -s "$work/headless_over.rgb" "$work/window_over.rgb"; then
+    same=yes
+    break
+  fi
+done
 [ -n "${QV_KEEP:-}" ] && cp "$work/game_headless/over.png" "$QV_KEEP/headless_over.png" &&
   cp "$work/game_window/over.png" "$QV_KEEP/window_over.png"
-cmp -s "$work/headless_over.rgb" "$work/window_over.rgb" ||
-  fail "the game over screen differs from the headless runner's"
+[ -n "$same" ] || fail "the game over screen differs from the headless runner's"
 click 320 300  # either button ends the game over wait
 click 546 450  # QUIT in the game menu
 click 546 450  # QUIT in the main menu
