@@ -60,7 +60,6 @@ std::uint8_t TextScreen::CharAt(int row, int column) const {
 }
 
 void TextScreen::DrawCell(int row, int column) {
-  ++generation_;
   if (!graphics_) return;
   const std::uint8_t* glyph = &kGlyphs[chars_[Index(row, column)] * 8];
   int colour = colours_[Index(row, column)];
@@ -78,6 +77,7 @@ void TextScreen::PutCell(int row, int column, std::uint8_t ch, int colour) {
   if (chars_[i] == ch && colours_[i] == (colour & 15)) return;
   chars_[i] = ch;
   colours_[i] = static_cast<std::uint8_t>(colour & 15);
+  ++generation_;
   DrawCell(row, column);
 }
 
@@ -138,8 +138,14 @@ void TextScreen::PrintText(std::string_view text, bool end_line) {
   for (char c : text) {
     if (column_ > kColumns) NewLine();
     size_t i = Index(row_, column_);
-    chars_[i] = static_cast<std::uint8_t>(c);
-    colours_[i] = static_cast<std::uint8_t>(colour_);
+    auto ch = static_cast<std::uint8_t>(c), colour = static_cast<std::uint8_t>(colour_);
+    // The menus rewrite the same lines on every pass: only a different cell is news. Its
+    // pixels are drawn all the same, since graphics may have been drawn over them.
+    if (chars_[i] != ch || colours_[i] != colour) {
+      chars_[i] = ch;
+      colours_[i] = colour;
+      ++generation_;
+    }
     DrawCell(row_, column_);
     line_ += c;
     line_open_ = true;

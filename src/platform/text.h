@@ -62,6 +62,8 @@ class TextScreen {
   void Reset(int rows);
   void NewLine();
   void ScrollWindow();
+  // Draws a cell's glyph into the graphics picture (nothing on the text screen, whose picture
+  // is made from the cells when it is presented).
   void DrawCell(int row, int column);
   size_t Index(int row, int column) const {
     return static_cast<size_t>(row - 1) * kColumns + (column - 1);
