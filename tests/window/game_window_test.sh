@@ -45,17 +45,9 @@ for tool in Xvfb xdotool xwininfo import convert cmp; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/bootstrap installs it)"
 done
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
-unset WAYLAND_DISPLAY
-export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy QV_SCALE=1
-export ASAN_OPTIONS=detect_leaks=0
+source "$(dirname "$0")/x_server.sh"
+start_x_server 1280x1024
+export SDL_AUDIODRIVER=dummy QV_SCALE=1
 
 # Starts the game in directory $1 and finds its window's screen position: win_x, win_y.
 start_game() {

@@ -44,19 +44,8 @@ for tool in Xvfb xdotool xwininfo import od; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/bootstrap installs it)"
 done
 
-# A server of our own on a display number it picks itself, so parallel runs cannot collide.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -1 "$work/display")"
-unset WAYLAND_DISPLAY
-export SDL_VIDEODRIVER=x11
-# SDL and the X libraries keep allocations until exit; they are not ours to find.
-export ASAN_OPTIONS=detect_leaks=0
+source "$(dirname "$0")/x_server.sh"
+start_x_server 1600x1200
 screen_w=1600
 
 palette=(000000 0000aa 00aa00 00aaaa aa0000 aa00aa aa5500 aaaaaa
