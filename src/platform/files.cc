@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,57 @@ std::string DirectoryPart(const std::string& name) {
 bool IsDirectory(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string BaseName(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The directory part with its slash ("saves/" for "saves/A.QBS"), empty for a bare name.
+std::string DirectoryPrefix(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// The name that `name` leads to through symbolic links, so that a save replaces the file a link
+// points to and the link stays. A name that does not exist stands for itself; so does a loop of
+// links, which the open then reports.
+std::string FollowLinks(std::string name) {
+  constexpr int kMaxLinks = 40;  // as many as the kernel follows
+  for (int i = 0; i < kMaxLinks; ++i) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    std::string target(256, '\0');
+    for (;;) {
+      const ssize_t n = ::readlink(name.c_str(), target.data(), target.size());
+      if (n < 0) return name;
+      if (static_cast<std::size_t>(n) < target.size()) {
+        target.resize(static_cast<std::size_t>(n));
+        break;
+      }
+      target.resize(target.size() * 2);
+    }
+    if (target.empty()) return name;
+    name = target[0] == '/' ? target : DirectoryPrefix(name) + target;
+  }
+  return name;
+}
+
+// Writes all of `size` bytes at the descriptor's position, or returns false with errno set.
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 // ENOENT alone cannot tell a missing file from a missing directory on its path. A creating open
@@ -352,11 +404,156 @@ std::vector<std::string> ListingRows(const std::vector<std::string>& names, int 
 
 // ---------------------------------------------------------------------------------------------
 
+std::string FindNameIgnoringCase(const std::string& name) {
+  struct stat st;
+  if (!ValidName(name)) return {};
+  if (::lstat(name.c_str(), &st) == 0) return name;
+  if (errno != ENOENT) return {};
+  const std::string prefix = DirectoryPrefix(name);
+  const std::string wanted = BaseName(name);
+  DIR* dir = ::opendir(prefix.empty() ? "." : prefix.c_str());
+  if (dir == nullptr) return {};
+  const auto same = [](char a, char b) { return LowerAscii(a) == LowerAscii(b); };
+  std::vector<std::string> matches;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view found = entry->d_name;
+    if (std::equal(found.begin(), found.end(), wanted.begin(), wanted.end(), same)) {
+      matches.emplace_back(found);
+    }
+  }
+  ::closedir(dir);
+  if (matches.empty()) return {};
+  return prefix + *std::min_element(matches.begin(), matches.end(), LessIgnoringCase);
+}
+
+std::string UpperCaseName(const std::string& name) {
+  std::string upper = name;
+  for (std::size_t i = DirectoryPrefix(name).size(); i < upper.size(); ++i) {
+    if (upper[i] >= 'a' && upper[i] <= 'z') upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
+  }
+  return upper;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool FileReplacement::Create(const std::string& target, const struct stat* old) {
+  Abandon();
+  // The temporary name is hidden, and its own ending keeps it out of a listing of "*.QBS"; the
+  // part of the target's name it carries is cut to leave room for the suffix within the
+  // longest name a directory takes.
+  constexpr std::size_t kNameRoom = 200;
+  const std::string stem = DirectoryPrefix(target) + "." + BaseName(target).substr(0, kNameRoom);
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const unsigned long mix = (static_cast<unsigned long>(now.tv_nsec) * 2654435761ul) ^
+                              (static_cast<unsigned long>(::getpid()) << 20) ^ ++counter;
+    char suffix[16];
+    char* const end = std::to_chars(suffix, suffix + sizeof suffix, mix & 0xFFFFFF, 16).ptr;
+    const std::string name =
+        stem + ".~" + std::string(suffix, static_cast<std::size_t>(end - suffix));
+    // 0666 gives a new file the mode the umask leaves, as any new file gets.
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return false;
+    if (old != nullptr) {
+      // The owner first, since a change of owner clears the set-id bits. Another owner's file
+      // can be given back to its owner only by root; otherwise the new file stays ours.
+      if (::fchown(fd, old->st_uid, old->st_gid) != 0) {
+      }
+      ::fchmod(fd, old->st_mode & 07777);
+    }
+    fd_ = fd;
+    temp_name_ = name;
+    target_name_ = target;
+    return true;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+bool FileReplacement::Begin(int source, const std::string& target) {
+  struct stat st;
+  if (::fstat(source, &st) != 0 || !Create(target, &st)) return false;
+  std::vector<std::uint8_t> buffer(1 << 16);
+  for (std::int64_t offset = 0;;) {
+    const std::int64_t n = ReadAt(source, buffer.data(), buffer.size(), offset);
+    if (n == 0) return true;
+    if (n < 0 || !WriteAt(fd_, buffer.data(), static_cast<std::size_t>(n), offset)) {
+      const int error = errno;
+      Abandon();
+      errno = error;
+      return false;
+    }
+    offset += n;
+  }
+}
+
+int FileReplacement::Commit() {
+  if (fd_ < 0) return 0;
+  int error = ::fsync(fd_) != 0 ? errno : 0;
+  if (const int close_error = CloseDescriptor(&fd_); error == 0) error = close_error;
+  if (error == 0 && ::rename(temp_name_.c_str(), target_name_.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temp_name_.c_str());
+  } else {
+    // The new directory entry to disk as well. The file has been replaced whatever this says,
+    // so a failure here is no failure of the save.
+    const std::string prefix = DirectoryPrefix(target_name_);
+    const int dir =
+        ::open(prefix.empty() ? "." : prefix.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+  }
+  temp_name_.clear();
+  target_name_.clear();
+  return error;
+}
+
+void FileReplacement::Abandon() {
+  if (fd_ < 0) return;
+  CloseDescriptor(&fd_);
+  ::unlink(temp_name_.c_str());
+  temp_name_.clear();
+  target_name_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The descriptor that the writes of a binary or record file go to: the temporary file, made at
+// the first write; or the file itself when its directory may not be added to (as it was always
+// written). -1 with errno set when the temporary file cannot be made.
+int WritingDescriptor(int fd, const std::string& target, bool* in_place,
+                      FileReplacement& replacement) {
+  if (replacement.Active()) return replacement.fd();
+  if (*in_place) return fd;
+  if (replacement.Begin(fd, target)) return replacement.fd();
+  if (!MayNotWrite(errno)) return -1;
+  *in_place = true;
+  return fd;
+}
+
+// Closes a binary or record file, putting the temporary file of its writes in its place.
+// Returns the errno of the first step that failed, 0 when all went well.
+int CloseWritten(int* fd, FileReplacement& replacement) {
+  const int error = replacement.Commit();
+  const int close_error = CloseDescriptor(fd);
+  return error != 0 ? error : close_error;
+}
+
+}  // namespace
+
 bool BinaryFile::Open(const std::string& name) {
   Close();
   const Opened opened = OpenByName(name, Access::kReadWrite, errors_);
   fd_ = opened.fd;
   writable_ = opened.writable;
+  if (IsOpen()) target_name_ = FollowLinks(name);
   return IsOpen();
 }
 
@@ -370,7 +567,8 @@ std::int16_t BinaryFile::ReadWord(std::int64_t position) {
     return 0;
   }
   std::uint8_t bytes[2] = {0, 0};
-  if (ReadAt(fd_, bytes, 2, position - 1) < 0) {
+  const int fd = replacement_.Active() ? replacement_.fd() : fd_;
+  if (ReadAt(fd, bytes, 2, position - 1) < 0) {
     errors_.Raise(FileErrorCode(errno));
     return 0;
   }
@@ -386,18 +584,31 @@ void BinaryFile::WriteWord(std::int64_t position, std::int16_t value) {
     errors_.Raise(kIllegalFunctionCall);
     return;
   }
+  if (failed_) return;
+  failed_ = true;  // until this write has gone through
   if (!writable_) {
     errors_.Raise(kPermissionDenied);
     return;
   }
+  const int fd = WritingDescriptor(fd_, target_name_, &in_place_, replacement_);
   const auto word = static_cast<std::uint16_t>(value);
   const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(word & 0xFF),
                                  static_cast<std::uint8_t>(word >> 8)};
-  if (!WriteAt(fd_, bytes, 2, position - 1)) errors_.Raise(FileErrorCode(errno));
+  if (fd < 0 || !WriteAt(fd, bytes, 2, position - 1)) {
+    const int code = FileErrorCode(errno);
+    replacement_.Abandon();
+    errors_.Raise(code);
+    return;
+  }
+  failed_ = false;
 }
 
 void BinaryFile::Close() {
-  if (const int error = CloseDescriptor(&fd_); error != 0) errors_.Raise(FileErrorCode(error));
+  const bool failed = failed_;
+  failed_ = in_place_ = false;
+  if (const int error = CloseWritten(&fd_, replacement_); error != 0 && !failed) {
+    errors_.Raise(FileErrorCode(error));
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -412,6 +623,7 @@ bool RecordFile::Open(const std::string& name, int record_length) {
   const Opened opened = OpenByName(name, Access::kReadWrite, errors_);
   fd_ = opened.fd;
   writable_ = opened.writable;
+  if (IsOpen()) target_name_ = FollowLinks(name);
   return IsOpen();
 }
 
@@ -426,7 +638,8 @@ std::vector<std::uint8_t> RecordFile::Read(int record_number) {
     return record;
   }
   const std::int64_t offset = static_cast<std::int64_t>(record_number - 1) * record_length_;
-  if (ReadAt(fd_, record.data(), record.size(), offset) < 0) {
+  const int fd = replacement_.Active() ? replacement_.fd() : fd_;
+  if (ReadAt(fd, record.data(), record.size(), offset) < 0) {
     const int code = FileErrorCode(errno);
     std::fill(record.begin(), record.end(), 0);
     errors_.Raise(code);
@@ -443,6 +656,8 @@ void RecordFile::Write(int record_number, std::span<const std::uint8_t> data) {
     errors_.Raise(kIllegalFunctionCall);
     return;
   }
+  if (failed_) return;
+  failed_ = true;  // until this write has gone through
   if (!writable_) {
     errors_.Raise(kPermissionDenied);
     return;
@@ -450,19 +665,67 @@ void RecordFile::Write(int record_number, std::span<const std::uint8_t> data) {
   std::vector<std::uint8_t> record(static_cast<std::size_t>(record_length_), 0);
   std::copy(data.begin(), data.end(), record.begin());
   const std::int64_t offset = static_cast<std::int64_t>(record_number - 1) * record_length_;
-  if (!WriteAt(fd_, record.data(), record.size(), offset)) errors_.Raise(FileErrorCode(errno));
+  const int fd = WritingDescriptor(fd_, target_name_, &in_place_, replacement_);
+  if (fd < 0 || !WriteAt(fd, record.data(), record.size(), offset)) {
+    const int code = FileErrorCode(errno);
+    replacement_.Abandon();
+    errors_.Raise(code);
+    return;
+  }
+  failed_ = false;
 }
 
 void RecordFile::Close() {
-  if (const int error = CloseDescriptor(&fd_); error != 0) errors_.Raise(FileErrorCode(error));
+  const bool failed = failed_;
+  failed_ = in_place_ = false;
+  if (const int error = CloseWritten(&fd_, replacement_); error != 0 && !failed) {
+    errors_.Raise(FileErrorCode(error));
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
 
 bool TextOutput::Open(const std::string& name) {
   Close();
-  fd_ = OpenByName(name, Access::kWrite, errors_).fd;
-  failed_ = false;
+  if (!ValidName(name)) {
+    errors_.Raise(kBadFileName);
+    return false;
+  }
+  const std::string target = FollowLinks(name);
+  // The file there is opened, not emptied, to learn what it is and whether it may be written:
+  // a file that may not be written is refused as it always was, although a rename could
+  // replace it.
+  struct stat st;
+  const int existing = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (existing < 0 && errno != ENOENT) {
+    errors_.Raise(OpenErrorCode(errno, target, true));
+    return false;
+  }
+  if (existing >= 0) {
+    if (::fstat(existing, &st) != 0) {
+      const int code = FileErrorCode(errno);
+      ::close(existing);
+      errors_.Raise(code);
+      return false;
+    }
+    if (S_ISCHR(st.st_mode)) {  // a device takes the output as it comes
+      const int flags = ::fcntl(existing, F_GETFL);
+      if (flags >= 0) ::fcntl(existing, F_SETFL, flags & ~O_NONBLOCK);
+      fd_ = existing;
+      return true;
+    }
+    ::close(existing);
+    if (!S_ISREG(st.st_mode)) {
+      errors_.Raise(kPathFileAccessError);
+      return false;
+    }
+  }
+  if (replacement_.Create(target, existing >= 0 ? &st : nullptr)) return true;
+  if (!MayNotWrite(errno)) {
+    errors_.Raise(OpenErrorCode(errno, target, true));
+    return false;
+  }
+  fd_ = OpenByName(target, Access::kWrite, errors_).fd;
   return IsOpen();
 }
 
@@ -472,16 +735,10 @@ void TextOutput::Put(std::string_view bytes) {
     return;
   }
   if (failed_) return;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed_ = true;
-      errors_.Raise(n < 0 ? FileErrorCode(errno) : kDeviceIoError);
-      return;
-    }
-    done += static_cast<std::size_t>(n);
+  const int fd = replacement_.Active() ? replacement_.fd() : fd_;
+  if (!WriteAll(fd, bytes.data(), bytes.size())) {
+    failed_ = true;
+    errors_.Raise(FileErrorCode(errno));
   }
 }
 
@@ -499,8 +756,9 @@ void TextOutput::PrintNumber(int value) {
 void TextOutput::EndLine() { Put("\r\n"); }
 
 void TextOutput::Close() {
-  const int error = CloseDescriptor(&fd_);
-  // Some file systems (network ones, quotas) report a lost write only at the close.
+  if (failed_) replacement_.Abandon();
+  // Some file systems (network ones, quotas) report a lost write only at the fsync or close.
+  const int error = CloseWritten(&fd_, replacement_);
   if (error != 0 && !failed_) errors_.Raise(FileErrorCode(error));
   failed_ = false;
 }

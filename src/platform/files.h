@@ -9,6 +9,14 @@
 // and the program goes on. Nothing here throws. The ErrorReporter must outlive the files that
 // use it: a destructor closes its file and may still have to report.
 //
+// Writing never destroys what a file held before the writing is complete: the bytes go to a
+// temporary file beside it, which takes the file's place (by a rename, after fsync) when the
+// file is closed with every byte written. A save that fails leaves the old file as it was, and
+// after the first failure the rest of that save is dropped without a further report: the user
+// hears of it once. A name that is a symbolic link keeps its link (the file it points to is
+// replaced); a character device such as /dev/null is written in place; and where the directory
+// may not be added to but the file may be written, the file is written in place as well.
+//
 // Codes, besides those of FileErrorCode:
 //   64  an operation on a file that is not open (a failed open included); Close() of a file
 //       that is not open is silent, because callers close after a failed open as a matter of
@@ -32,6 +40,8 @@
 
 #include "platform/errors.h"
 
+struct stat;
+
 namespace qv {
 
 // The code for the errno of a failing file call: ENOENT 53, ENOTDIR 76, EACCES/EPERM/EROFS 70,
@@ -43,6 +53,16 @@ int FileErrorCode(int errno_value);
 // "BOARD.QBS".
 bool MatchesPattern(std::string_view name, std::string_view pattern);
 
+// The name of the file that `name` stands for as DOS took names, whatever the case of their
+// letters: `name` itself when it exists, otherwise the first entry of its directory (in the
+// order of ListFiles) that differs from it only in the case of ASCII letters; empty when there
+// is neither.
+std::string FindNameIgnoringCase(const std::string& name);
+
+// `name` with the ASCII letters of its last part in upper case, as DOS wrote the names of new
+// files ("boards/mine.qbs" -> "boards/MINE.QBS").
+std::string UpperCaseName(const std::string& name);
+
 // The names of the regular files that match `name_pattern`, sorted without regard to case. The
 // pattern may have a directory part ("saves/*.QBS"); the names come back without it. No match
 // is an empty list, not an error; a missing directory raises 76.
@@ -51,6 +71,35 @@ std::vector<std::string> ListFiles(const std::string& name_pattern, ErrorReporte
 // `names` laid out in columns across rows of `width` characters, as a wide directory listing
 // shows them: every column as wide as the longest name plus two blanks.
 std::vector<std::string> ListingRows(const std::vector<std::string>& names, int width = 80);
+
+// The temporary file that a file being written goes to until Commit() puts it in the file's
+// place. A binary or record file makes it at its first write, as a copy of the file, and then
+// reads and writes it; a text output makes it empty.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  ~FileReplacement() { Abandon(); }
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // An empty temporary file beside `target`, with the mode of `old` (the target's status) or,
+  // for a new file, the mode a new file gets. False with errno set when it cannot be made.
+  bool Create(const std::string& target, const struct stat* old);
+  // The same holding the bytes of `source`, an open descriptor of the target.
+  bool Begin(int source, const std::string& target);
+  bool Active() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // Its bytes to disk, then the rename over the target. 0, or the errno of the step that
+  // failed, when the temporary file is removed and the target left as it was.
+  int Commit();
+  // Removes the temporary file; the target stays as it was.
+  void Abandon();
+
+ private:
+  int fd_ = -1;
+  std::string temp_name_;
+  std::string target_name_;
+};
 
 // 16-bit little-endian words at 1-based byte positions. Opening creates a missing file empty; a
 // file that may only be read is still opened, and writes to it raise 70. Bytes the file does
@@ -66,6 +115,7 @@ class BinaryFile {
   bool Open(const std::string& name);
   bool IsOpen() const { return fd_ >= 0; }
   std::int16_t ReadWord(std::int64_t position);
+  // Written to the file when it is closed.
   void WriteWord(std::int64_t position, std::int16_t value);
   void Close();
 
@@ -73,6 +123,10 @@ class BinaryFile {
   ErrorReporter& errors_;
   int fd_ = -1;
   bool writable_ = false;
+  bool failed_ = false;
+  bool in_place_ = false;
+  std::string target_name_;
+  FileReplacement replacement_;
 };
 
 // Fixed-length records numbered from 1. Opening creates a missing file empty (a read-only file
@@ -92,7 +146,7 @@ class RecordFile {
   int RecordLength() const { return record_length_; }
   // Always RecordLength() bytes; all zero when the read fails.
   std::vector<std::uint8_t> Read(int record_number);
-  // Data shorter than a record is padded with zeros.
+  // Data shorter than a record is padded with zeros. Written to the file when it is closed.
   void Write(int record_number, std::span<const std::uint8_t> data);
   void Close();
 
@@ -100,12 +154,16 @@ class RecordFile {
   ErrorReporter& errors_;
   int fd_ = -1;
   bool writable_ = false;
+  bool failed_ = false;
+  bool in_place_ = false;
   int record_length_ = 0;
+  std::string target_name_;
+  FileReplacement replacement_;
 };
 
-// A text file written from the start. Every call is written through at once, so that a full
-// disk is reported at the value that did not fit. After a write has failed, the rest of the
-// output is dropped without a further report: the caller has been told once.
+// A text file written from the start. Every call is written through at once (to the temporary
+// file), so that a full disk is reported at the value that did not fit; the file takes the old
+// one's place when it is closed.
 class TextOutput {
  public:
   explicit TextOutput(ErrorReporter& errors) : errors_(errors) {}
@@ -113,9 +171,10 @@ class TextOutput {
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
-  // Creates the file or empties an existing one. Closes a file already open first.
+  // Starts a new file, which replaces an existing one at Close(). Closes a file already open
+  // first.
   bool Open(const std::string& name);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0 || replacement_.Active(); }
   void Print(std::string_view text);
   // As a number is printed on the screen: a blank or "-", the digits, one blank (5 -> " 5 ").
   void PrintNumber(int value);
@@ -127,8 +186,9 @@ class TextOutput {
   void Put(std::string_view bytes);
 
   ErrorReporter& errors_;
-  int fd_ = -1;
+  int fd_ = -1;  // a file written in place
   bool failed_ = false;
+  FileReplacement replacement_;
 };
 
 // Numbers read from a text file one field at a time. Fields are separated by any run of blanks,

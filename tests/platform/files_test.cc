@@ -1,11 +1,14 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -162,9 +165,12 @@ TEST_F(FilesTest, ReadOnlyFilesAreReadButNotWritten) {
     BinaryFile colours(errors);
     if (!colours.Open(Path("QUORVINT.CLR"))) failures << "binary open failed; ";
     if (colours.ReadWord(1) != 11) failures << "binary word not read; ";
+    // A save of three words that cannot be written is one failure, told once.
     colours.WriteWord(1, 12);
-    expect_codes("binary write", {kPermissionDenied});
+    colours.WriteWord(3, 13);
+    colours.WriteWord(5, 14);
     colours.Close();
+    expect_codes("binary write", {kPermissionDenied});
 
     RecordFile record(errors);
     record.Open(Path("QUORVINT.CLR"), 24);
@@ -247,13 +253,14 @@ TEST_F(FilesTest, RecordsReadZerosBeyondTheEnd) {
   fourth[0] = 9;
   EXPECT_EQ(file.Read(3), zeros);
   EXPECT_EQ(file.Read(4), fourth);
-  EXPECT_EQ(fs::file_size(name), 96u);
   EXPECT_TRUE(TakeCodes().empty());
 
   file.Write(1, std::vector<std::uint8_t>(25, 7));  // more than a record: nothing written
   EXPECT_EQ(file.Read(0), zeros);
   EXPECT_EQ(TakeCodes(), (std::vector<int>{kIllegalFunctionCall, kIllegalFunctionCall}));
   EXPECT_EQ(file.Read(1), settings);
+  file.Close();  // the writes reach the file when it is closed
+  EXPECT_EQ(fs::file_size(name), 96u);
 }
 
 TEST_F(FilesTest, OperationsOnAFileThatIsNotOpenRaiseAndDoNothing) {
@@ -321,6 +328,192 @@ TEST_F(FilesTest, FullDiskIsReportedOnceAndTheRestDropped) {
   ASSERT_TRUE(file.Open("/dev/full"));  // a fresh open may fail anew
   file.Print("x");
   EXPECT_EQ(TakeCodes(), std::vector<int>{kDiskFull});
+}
+
+// The three ways of writing a file, each writing `bytes` (of an even length) from the start as
+// a caller saves: open, write, close.
+struct Writer {
+  const char* label;
+  std::function<void(ErrorReporter&, const std::string&, const std::string&)> save;
+};
+
+const std::vector<Writer>& Writers() {
+  static const std::vector<Writer> writers = {
+      {"binary",
+       [](ErrorReporter& e, const std::string& name, const std::string& bytes) {
+         BinaryFile file(e);
+         file.Open(name);
+         for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+           const auto word = static_cast<std::uint16_t>(
+               static_cast<std::uint8_t>(bytes[i]) | static_cast<std::uint8_t>(bytes[i + 1]) << 8);
+           file.WriteWord(static_cast<std::int64_t>(i) + 1, static_cast<std::int16_t>(word));
+         }
+         file.Close();
+       }},
+      {"record",
+       [](ErrorReporter& e, const std::string& name, const std::string& bytes) {
+         RecordFile file(e);
+         file.Open(name, static_cast<int>(bytes.size()));
+         file.Write(1, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+         file.Close();
+       }},
+      {"text output",
+       [](ErrorReporter& e, const std::string& name, const std::string& bytes) {
+         TextOutput file(e);
+         file.Open(name);
+         file.Print(bytes);
+         file.Close();
+       }},
+  };
+  return writers;
+}
+
+// The names in a directory, sorted; hidden ones (a temporary file left behind) included.
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(FilesTest, SaveReplacesTheFileWholeAndKeepsItsMode) {
+  const mode_t umask_now = ::umask(0);
+  ::umask(umask_now);
+  for (const Writer& writer : Writers()) {
+    const std::string name = Path(std::string("SAVED ") + writer.label);
+    writer.save(errors_, name, "new!");
+    EXPECT_EQ(ReadBytes(name), "new!") << writer.label;
+    EXPECT_EQ(fs::status(name).permissions(), static_cast<fs::perms>(0666 & ~umask_now))
+        << writer.label << ": a new file's mode";
+
+    WriteBytes(name, "the old content");
+    ::chmod(name.c_str(), 0604);
+    writer.save(errors_, name, "NEW!");
+    // A binary or record file keeps the bytes after those written; a text file is all new.
+    const bool text = std::string(writer.label) == "text output";
+    EXPECT_EQ(ReadBytes(name), text ? "NEW!" : "NEW!old content") << writer.label;
+    EXPECT_EQ(fs::status(name).permissions(), static_cast<fs::perms>(0604)) << writer.label;
+  }
+  EXPECT_TRUE(TakeCodes().empty());
+  EXPECT_EQ(Entries(dir_),
+            (std::vector<std::string>{"SAVED binary", "SAVED record", "SAVED text output"}));
+}
+
+// Runs `check` in a child process that may write no file beyond `limit` bytes, as a full disk
+// would refuse it; `check` returns what went wrong, or an empty text.
+void ExpectWithFileSizeLimit(rlim_t limit, const std::function<std::string()>& check) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG
+    const rlimit size_limit{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &size_limit) != 0) ::_exit(77);
+    const std::string failure = check();
+    if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
+    ::_exit(failure.empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot limit the file size here";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's message above";
+}
+
+TEST_F(FilesTest, FailedSaveKeepsTheOldFileAndIsReportedOnce) {
+  for (const Writer& writer : Writers()) {
+    WriteBytes(Path(writer.label), "the old content");
+  }
+  ExpectWithFileSizeLimit(4096, [this] {
+    std::ostringstream failures;
+    std::vector<int> codes;
+    ErrorReporter errors;
+    errors.SetHandler([&codes](int code) { codes.push_back(code); });
+    for (const Writer& writer : Writers()) {
+      // Every byte past the limit fails; one report for the whole save.
+      writer.save(errors, Path(writer.label), std::string(6000, 'n'));
+      if (std::exchange(codes, {}) != std::vector<int>{kDiskFull}) {
+        failures << writer.label << ": not one Disk full; ";
+      }
+      if (ReadBytes(Path(writer.label)) != "the old content") {
+        failures << writer.label << ": old content lost; ";
+      }
+    }
+    // A save after a failed one starts afresh.
+    TextOutput file(errors);
+    file.Open(Path("text output"));
+    file.Print(std::string(5000, 'n'));
+    file.Print("more");
+    file.Close();
+    file.Open(Path("text output"));
+    file.Print("fits");
+    file.Close();
+    if (codes != std::vector<int>{kDiskFull}) failures << "second save: wrong codes; ";
+    if (ReadBytes(Path("text output")) != "fits") failures << "second save not written; ";
+    return failures.str();
+  });
+  EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"binary", "record", "text output"}))
+      << "a temporary file was left behind";
+}
+
+TEST_F(FilesTest, SaveThroughASymbolicLinkReplacesTheFileItPointsTo) {
+  fs::create_directory(Path("real"));
+  for (const Writer& writer : Writers()) {
+    const std::string target = std::string("real/") + writer.label;
+    WriteBytes(Path(target), "old!");
+    // A relative link to it, and an absolute link to that link.
+    fs::create_symlink(target, Path(std::string("near ") + writer.label));
+    fs::create_symlink(Path(std::string("near ") + writer.label),
+                       Path(std::string("far ") + writer.label));
+    writer.save(errors_, Path(std::string("far ") + writer.label), "new!");
+    EXPECT_EQ(ReadBytes(Path(target)), "new!") << writer.label;
+    EXPECT_TRUE(fs::is_symlink(Path(std::string("near ") + writer.label))) << writer.label;
+    EXPECT_TRUE(fs::is_symlink(Path(std::string("far ") + writer.label))) << writer.label;
+  }
+  EXPECT_TRUE(TakeCodes().empty());
+  EXPECT_EQ(Entries(Path("real")), (std::vector<std::string>{"binary", "record", "text output"}));
+
+  // The file being written lies beside the file it replaces, on the same file system.
+  TextOutput file(errors_);
+  ASSERT_TRUE(file.Open(Path("far text output")));
+  file.Print("newer");
+  EXPECT_EQ(Entries(Path("real")).size(), 4u);
+  EXPECT_EQ(Entries(dir_).size(), 7u);
+  file.Close();
+  EXPECT_EQ(ReadBytes(Path("real/text output")), "newer");
+  EXPECT_EQ(Entries(Path("real")).size(), 3u);
+}
+
+TEST_F(FilesTest, DevicesAreWrittenInPlace) {
+  for (const char* device : {"/dev/null", "/dev/full"}) {
+    if (!fs::exists(device)) continue;
+    fs::create_symlink(device, Path("DEVICE"));
+    TextOutput file(errors_);
+    ASSERT_TRUE(file.Open(Path("DEVICE"))) << device;
+    file.Print("x");
+    file.Close();
+    EXPECT_TRUE(fs::is_character_file(device)) << device;
+    EXPECT_TRUE(fs::is_symlink(Path("DEVICE"))) << device;
+    fs::remove(Path("DEVICE"));
+  }
+  EXPECT_EQ(Entries(dir_), std::vector<std::string>{});
+}
+
+TEST_F(FilesTest, NamesAreFoundWhateverTheCaseOfTheirLetters) {
+  for (const char* name : {"mine.qbs", "Both.QBS", "BOTH.QBS"}) WriteBytes(Path(name), "");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"mine.qbs", "mine.qbs"},  // as it is
+      {"MINE.QBS", "mine.qbs"}, {"Mine.Qbs", "mine.qbs"},
+      {"Both.QBS", "Both.QBS"},  // an exact match comes first
+      {"both.qbs", "BOTH.QBS"},  // else the first as they are listed
+      {"mine.qb", ""},          {"none.qbs", ""},
+  };
+  for (const auto& [typed, found] : cases) {
+    EXPECT_EQ(FindNameIgnoringCase(Path(typed)), found.empty() ? "" : Path(found)) << typed;
+  }
+  EXPECT_EQ(FindNameIgnoringCase(Path("nodir/mine.qbs")), "");
+  EXPECT_EQ(UpperCaseName("mine.qbs"), "MINE.QBS");
+  EXPECT_EQ(UpperCaseName("saves/mine1.Qbs"), "saves/MINE1.QBS");
+  EXPECT_TRUE(TakeCodes().empty());
 }
 
 TEST_F(FilesTest, TextInputReadsFieldsSeparatedByBlanksCommasAndLineEnds) {
