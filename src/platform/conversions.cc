@@ -2,12 +2,20 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace qv {
 
 long RoundHalfEven(double value) {
   // nearbyint follows the default rounding mode, which is to nearest with ties to even.
-  return static_cast<long>(std::nearbyint(value));
+  const double rounded = std::nearbyint(value);
+  // Converting a value beyond the range of long is undefined: such values saturate, a NaN
+  // gives 0.
+  constexpr double kLimit = 9223372036854775808.0;  // 2^63
+  if (rounded >= kLimit) return std::numeric_limits<long>::max();
+  if (rounded < -kLimit) return std::numeric_limits<long>::min();
+  if (std::isnan(rounded)) return 0;
+  return static_cast<long>(rounded);
 }
 
 std::string IntToText(long value) {

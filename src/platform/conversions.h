@@ -6,7 +6,8 @@
 
 namespace qv {
 
-// Nearest integer, halves to the even neighbour (89.5 -> 90, 90.5 -> 90, -52.5 -> -52).
+// Nearest integer, halves to the even neighbour (89.5 -> 90, 90.5 -> 90, -52.5 -> -52); values
+// beyond the range of long give its limits, a NaN 0.
 long RoundHalfEven(double value);
 
 // An integer as text: a leading blank when not negative (2 -> " 2", -2 -> "-2").

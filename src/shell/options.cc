@@ -105,9 +105,11 @@ int NextGridColour(int colour, int player1_colour, int player2_colour) {
 }
 
 std::optional<int> TimeLimitFromEntry(std::string_view entry) {
-  long seconds = RoundHalfEven(TextToNumber(entry));
-  if (seconds < 0) return std::nullopt;
-  return static_cast<int>(seconds);
+  const double value = TextToNumber(entry);
+  // The limit is a 16-bit number. Four characters cannot go beyond it, but a longer text must
+  // not be converted out of range either: like a negative entry it leaves the limit unchanged.
+  if (!(value >= -0.5 && value < 32767.5)) return std::nullopt;
+  return static_cast<int>(RoundHalfEven(value));
 }
 
 bool SaveColourDefaults(Game& game) {
