@@ -9,7 +9,7 @@ inline constexpr const char* kSavedGameFile = "SAVEGAME.QRV";
 
 // Writes the game type, the player mode, the skill level, the side to move and every cell of the
 // three levels (430 lines). A file error is reported once, the writing stops there and play goes
-// on; the file may then be incomplete.
+// on; a saved game that was there stays as it was.
 void SaveGameFile(Game& game);
 
 }  // namespace qv

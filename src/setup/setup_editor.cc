@@ -247,7 +247,10 @@ SetupFileWrite WriteSetupFile(Game& game, const std::string& file_name) {
   Settings& s = game.settings;
   s.error_flag = kFalse;
   TextOutput file(game.platform.errors());
-  file.Open(file_name);
+  // As DOS did: an existing file of that name whatever the case of its letters is replaced, and
+  // a new one gets the name in upper case.
+  const std::string existing = FindNameIgnoringCase(file_name);
+  file.Open(existing.empty() ? UpperCaseName(file_name) : existing);
   if (s.error_flag || !file.IsOpen()) {
     file.Close();
     return SetupFileWrite::kNotOpened;

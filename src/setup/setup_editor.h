@@ -17,9 +17,10 @@ bool IsLocalFileName(std::string_view name);
 enum class SetupFileWrite { kNotOpened, kFailed, kWritten };
 
 // Writes the board as a board setup file: levels 1 to 3 whatever the game type, each in
-// OddFirstOrder, every value as " d " on one line without a line end. Errors go to the error
-// reporter, which sets the error flag; writing stops at the first value that fails, and the
-// part written stays on disk.
+// OddFirstOrder, every value as " d " on one line without a line end. An existing file whose
+// name differs only in the case of its letters is replaced; a new file's name is in upper case.
+// Errors go to the error reporter, which sets the error flag; writing stops at the first value
+// that fails, and a file that was there stays as it was.
 SetupFileWrite WriteSetupFile(Game& game, const std::string& file_name);
 
 }  // namespace qv

@@ -13,7 +13,9 @@ namespace {
 constexpr int kSetupFileValues = 3 * kCellsPerLevel;
 
 // A board setup file's numbers as the platform's text input reads them, up to the first read
-// error (which the error reporter has shown), joined into a text for the board's own parser.
+// error (which the error reporter has shown) or the first value that is no piece, joined into a
+// text for the board's own parser, which names that value's fault. Either ends the reading, so
+// that a file reports one fault, the first.
 std::optional<std::string> ReadSetupFile(Game& game, const std::string& name) {
   Platform& p = game.platform;
   // The name is a file in the current directory; a path could reach elsewhere.
@@ -23,12 +25,19 @@ std::optional<std::string> ReadSetupFile(Game& game, const std::string& name) {
   }
   TextInput file(p.errors());
   game.settings.error_flag = kFalse;
-  if (!file.Open(name)) return std::nullopt;
+  // As on DOS, the letters of a name may be of either case.
+  const std::string existing = FindNameIgnoringCase(name);
+  if (!file.Open(existing.empty() ? name : existing)) return std::nullopt;
   std::string text;
   for (int i = 0; i < kSetupFileValues && !game.settings.error_flag; ++i) {
-    double value = file.ReadNumber();
+    const double value = file.ReadNumber();
     if (game.settings.error_flag) break;
-    text += std::to_string(value == static_cast<int>(value) ? static_cast<int>(value) : -1) + ' ';
+    // Compared as a real, so that no value, however large, is converted out of range.
+    if (value != kEmpty && value != kPlayer1 && value != kPlayer2) {
+      text += "x";
+      break;
+    }
+    text += std::to_string(static_cast<int>(value)) + ' ';
   }
   file.Close();
   return text;

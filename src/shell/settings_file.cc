@@ -1,5 +1,7 @@
 #include "shell/settings_file.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/conversions.h"
@@ -35,18 +37,22 @@ SettingsRecord MakeSettingsRecord(const Settings& s) {
 }
 
 void ApplySettingsRecord(const SettingsRecord& record, Settings& s) {
-  s.game_type = GetWord(record, 0);
-  s.player_mode = GetWord(record, 2);
-  s.skill_level = GetWord(record, 4);
-  s.first_mover = GetWord(record, 6);
-  s.time_limit = GetWord(record, 8);
-  s.layout_name = TrimTrailingBlanks(std::string(record.begin() + 10, record.begin() + 22));
+  // A damaged record must not leave a value that the menus cannot show or step back from: each
+  // setting outside its range counts as its default, and is then written back as that.
+  const auto in_range = [](int value, int last) { return value >= 1 && value <= last ? value : 1; };
+  s.game_type = in_range(GetWord(record, 0), 3);
+  s.player_mode = in_range(GetWord(record, 2), 4);
+  s.skill_level = in_range(GetWord(record, 4), 4);
+  // Flags are toggled bitwise: anything but 0 and -1 would toggle between two "true" values.
+  s.first_mover = GetWord(record, 6) != 0 ? kTrue : kFalse;
+  s.time_limit = std::max(GetWord(record, 8), 0);  // a limit below 0 would end every turn at once
+  // The name ends at its first NUL byte, as in a record cut short inside it.
+  std::string name(record.begin() + 10, record.begin() + 22);
+  name.resize(std::min(name.find('\0'), name.size()));
+  s.layout_name = TrimTrailingBlanks(name);
   s.wrap_rule = GetWord(record, 22);
-  if (s.game_type == 0) s.game_type = 1;
-  if (s.player_mode == 0) s.player_mode = 1;
-  if (s.skill_level == 0) s.skill_level = 1;
   // assign() rather than "=": g++ 12 warns falsely (-Wrestrict) about the short literal here.
-  if (s.layout_name.empty() || s.layout_name[0] == '\0') s.layout_name.assign(1, '1');
+  if (s.layout_name.empty()) s.layout_name.assign(1, '1');
 }
 
 void ReadColourDefaults(Game& game) {

@@ -19,7 +19,8 @@ using SettingsRecord = std::array<std::uint8_t, kSettingsRecordLength>;
 // first mover, time limit (16-bit little-endian each), the layout name padded with blanks or
 // cut to 12 characters, the wrap rule.
 SettingsRecord MakeSettingsRecord(const Settings& settings);
-// Takes the record into the settings, with the defaults for zeros and an empty name.
+// Takes the record into the settings, with the defaults for zeros, for values out of range and
+// for an empty name (the name ends at a NUL byte).
 void ApplySettingsRecord(const SettingsRecord& record, Settings& settings);
 
 // Start-up's reading of both files; errors are reported and the defaults stay.
