@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace qv {
 namespace {
 
@@ -11,6 +13,10 @@ TEST(ConversionsTest, RoundHalfEven) {
     long out;
   } cases[] = {{89.5, 90}, {90.5, 90}, {-52.5, -52}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {1.4999, 1}};
   for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+  // Beyond the range of long (undefined to convert) the result saturates.
+  EXPECT_EQ(RoundHalfEven(1e300), std::numeric_limits<long>::max());
+  EXPECT_EQ(RoundHalfEven(-1e300), std::numeric_limits<long>::min());
+  EXPECT_EQ(RoundHalfEven(std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
 TEST(ConversionsTest, NumbersAsText) {

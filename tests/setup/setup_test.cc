@@ -1,16 +1,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/conversions.h"
 #include "platform/headless/headless_backend.h"
 #include "setup/line_entry.h"
 #include "setup/setup_editor.h"
+#include "shell/board_screen.h"
 #include "shell/clock.h"
 #include "shell/options.h"
 #include "shell/screens.h"
@@ -68,13 +71,30 @@ TEST(TimeLimitTest, EntriesRoundHalfToEvenAndNegativesChangeNothing) {
   const struct {
     const char* entry;
     int limit;  // -1: unchanged
-  } cases[] = {{"30", 30},   {"0", 0},    {"", 0},     {"2.5", 2},  {"3.5", 4},
-               {"12ab", 12}, {"-5", -1},  {"abc", 0},  {" 7", 7},   {"9999", 9999},
-               {".5", 0},    {"-0.4", 0}, {"-.6", -1}, {"1.49", 1}, {"1 2", 12}};
+  } cases[] = {{"30", 30},
+               {"0", 0},
+               {"", 0},
+               {"2.5", 2},
+               {"3.5", 4},
+               {"12ab", 12},
+               {"-5", -1},
+               {"abc", 0},
+               {" 7", 7},
+               {"9999", 9999},
+               {".5", 0},
+               {"-0.4", 0},
+               {"-.6", -1},
+               {"1.49", 1},
+               {"1 2", 12},
+               // Longer than the menu takes: what does not fit 16 bits changes nothing.
+               {"32767", 32767},
+               {"32768", -1},
+               {"2147483648", -1}};
   for (const auto& c : cases) {
     std::optional<int> limit = TimeLimitFromEntry(c.entry);
     EXPECT_EQ(limit.value_or(-1), c.limit) << '"' << c.entry << '"';
   }
+  EXPECT_FALSE(TimeLimitFromEntry(std::string(400, '9')).has_value());  // beyond any integer
 }
 
 TEST(FileNameTest, OnlyNamesInTheCurrentDirectory) {
@@ -220,6 +240,60 @@ TEST_F(SetupFixture, SetupFileErrorsStopTheWriting) {
   EXPECT_EQ(codes_, " 75");
   EXPECT_EQ(WriteSetupFile(*game_, "/dev/full"), SetupFileWrite::kFailed);
   EXPECT_EQ(codes_, " 75 61");
+}
+
+// A board setup file tells of one fault, its first: the reading stops there, and the cells read
+// before it are on the board.
+TEST_F(SetupFixture, SetupFileReportsOnlyItsFirstFault) {
+  ScratchDirectory scratch;
+  const struct {
+    const char* text;
+    const char* codes;
+    int second;  // the value of the second cell read, (1, 4) on level 1
+  } cases[] = {
+      {" 1  2 ", " 62", kPlayer2},  // ends early
+      {" 1  3 ", " 13", kEmpty},    // ends early after a value that is no piece
+      {" 1  2147483648  2 ", " 13", kEmpty},
+      {" 1  -4294967296 ", " 13", kEmpty},
+      {" 1  1e300 ", " 13", kEmpty},
+      {" 1  1.5 ", " 13", kEmpty},
+      {" 1  x  2 ", " 13", kEmpty},  // not a number at all
+  };
+  std::string script = "wait 10\n";
+  for (std::size_t i = 0; i < std::size(cases) * 2; ++i) script += "click 300 200\nwait 100\n";
+  Start(script + "wait 100000\n");
+  for (const auto& c : cases) {
+    std::ofstream("T.QBS", std::ios::binary) << c.text;
+    game_->settings.layout_name = "T.QBS";
+    codes_.clear();
+    SetUpStart(*game_);
+    EXPECT_EQ(codes_, c.codes) << '"' << c.text << '"';
+    EXPECT_EQ(game_->board.At(1, 2, 1), kPlayer1) << '"' << c.text << '"';
+    EXPECT_EQ(game_->board.At(1, 4, 1), c.second) << '"' << c.text << '"';
+  }
+}
+
+TEST_F(SetupFixture, SetupFileNamesMatchWhateverTheCaseOfTheirLetters) {
+  ScratchDirectory scratch;
+  std::ofstream("mine.qbs", std::ios::binary) << " 2 ";
+  Start("wait 10\nclick 300 200\nwait 100\nclick 300 200\nwait 100000\n");
+  game_->settings.layout_name = "MINE.QBS";
+  SetUpStart(*game_);
+  EXPECT_EQ(game_->board.At(1, 2, 1), kPlayer2);
+  EXPECT_EQ(codes_, " 62");  // the file's own fault: it ends after one value
+  game_->settings.layout_name = "OTHER.QBS";
+  SetUpStart(*game_);
+  EXPECT_EQ(codes_, " 62 53");
+
+  // Saving replaces the file there, and a new file gets its name in upper case.
+  game_->board.Set({1, 2, 1}, kPlayer1);
+  EXPECT_EQ(WriteSetupFile(*game_, "Mine.QBS"), SetupFileWrite::kWritten);
+  EXPECT_EQ(WriteSetupFile(*game_, "new.QBS"), SetupFileWrite::kWritten);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(".")) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"NEW.QBS", "mine.qbs"}));
+  EXPECT_EQ(ReadAll("mine.qbs").substr(0, 3), " 1 ");
 }
 
 TEST_F(SetupFixture, ColourDefaultsAreSixBytesLowByteFirst) {

@@ -52,6 +52,54 @@ TEST(SettingsRecordTest, ZerosGiveTheDefaults) {
   EXPECT_EQ(s.wrap_rule, 0);
 }
 
+// A damaged record must not leave a setting that the menus cannot show or step back from.
+TEST(SettingsRecordTest, ValuesOutOfRangeCountAsTheirDefaults) {
+  const auto word = [](SettingsRecord& r, int offset, int value) {
+    r[offset] = static_cast<std::uint8_t>(value & 0xFF);
+    r[offset + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+  };
+  const struct {
+    int offset, stored;
+    int Settings::*field;
+    int taken;
+  } cases[] = {
+      {0, 4, &Settings::game_type, 1},          {0, -1, &Settings::game_type, 1},
+      {0, 3, &Settings::game_type, 3},          {2, 5, &Settings::player_mode, 1},
+      {2, -7, &Settings::player_mode, 1},       {2, 4, &Settings::player_mode, 4},
+      {4, 9, &Settings::skill_level, 1},        {4, 4, &Settings::skill_level, 4},
+      {6, 1, &Settings::first_mover, kTrue},    {6, 5, &Settings::first_mover, kTrue},
+      {6, -2, &Settings::first_mover, kTrue},   {8, -3, &Settings::time_limit, 0},
+      {8, 32767, &Settings::time_limit, 32767},
+  };
+  for (const auto& c : cases) {
+    SettingsRecord record{};
+    word(record, c.offset, c.stored);
+    Settings s;
+    ApplySettingsRecord(record, s);
+    EXPECT_EQ(s.*c.field, c.taken) << "offset " << c.offset << " holding " << c.stored;
+  }
+}
+
+TEST(SettingsRecordTest, NameEndsAtItsFirstNulByte) {
+  const struct {
+    std::string bytes;  // from offset 10; the rest of the record is zero
+    const char* name;
+  } cases[] = {
+      {"1", "1"},                        // a record cut off after the name's first byte
+      {"MINE.QBS", "MINE.QBS"},          // cut off after the name
+      {std::string("AB\0CD", 5), "AB"},  // nothing after the NUL counts
+      {std::string("  \0", 3), "1"},     // blanks only
+      {std::string("\0X", 2), "1"},
+  };
+  for (const auto& c : cases) {
+    SettingsRecord record{};
+    std::copy(c.bytes.begin(), c.bytes.end(), record.begin() + 10);
+    Settings s;
+    ApplySettingsRecord(record, s);
+    EXPECT_EQ(s.layout_name, c.name);
+  }
+}
+
 TEST(StatusHelpTest, TextsByMenuAndButton) {
   EXPECT_EQ(StatusHelpText(MenuId::kMainMenu, 8), "Shell out to DOS");
   EXPECT_EQ(StatusHelpText(MenuId::kPlayBar, 4),
