@@ -1,28 +1,55 @@
-# The two commands of the README: `make run` plays, `make test` builds and runs every test.
-BUILD      ?= build
-BUILD_ASAN ?= build-asan
-JOBS       ?= $(shell nproc)
+# The two commands of the README, `make run` plays and `make test` builds and runs every test,
+# and `make package`, which builds the Debian package.
+BUILD         ?= build
+BUILD_ASAN    ?= build-asan
+BUILD_PACKAGE ?= build-package
+JOBS          ?= $(shell nproc)
+PREFIX        ?= /usr/local
+# The game's files when it is played with `make run`: kept by `make clean`, ignored by git.
+RUN_DIR       ?= run
 
-.PHONY: run test build build-asan format format-check clean
+.PHONY: run test build build-asan package package-check install format format-check clean
 
-run: build
-	cd $(BUILD) && ./src/app/quorvinta
+# Only the game: the tests and benchmarks are not needed to play.
+run:
+	@scripts/bootstrap
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target quorvinta
+	$(BUILD)/src/app/quorvinta --data-dir="$(CURDIR)/$(RUN_DIR)" $(ARGS)
 
 build:
 	@scripts/bootstrap
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan:
 	@scripts/bootstrap
-	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON >/dev/null
+	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_WERROR=ON >/dev/null
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
+
+# A plain release build, as a packager makes it: warnings are shown, not errors.
+package:
+	@scripts/bootstrap
+	cmake -S . -B $(BUILD_PACKAGE) -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF >/dev/null
+	cmake --build $(BUILD_PACKAGE) -j $(JOBS)
+	cd $(BUILD_PACKAGE) && cpack
+	@ls $(BUILD_PACKAGE)/*.deb
+
+package-check: package
+	scripts/check-package $(BUILD_PACKAGE)/*.deb
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 test: build build-asan format-check
 	@echo "== tests (optimised build)"
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@echo "== tests (AddressSanitizer and UBSan)"
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
+	@echo "== the Debian package"
+	@if command -v dpkg-deb >/dev/null && command -v cpack >/dev/null; then \
+	  $(MAKE) --no-print-directory package-check; \
+	else echo "no dpkg-deb here: the package is not built"; fi
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')
@@ -31,4 +58,4 @@ format-check:
 	@scripts/check-source
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_PACKAGE)

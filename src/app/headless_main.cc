@@ -3,24 +3,57 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "platform/headless/headless_backend.h"
 
+namespace {
+
+void PrintUsage(std::ostream& out) {
+  out << "Usage: quorvinta-headless SCRIPT\n"
+         "Runs Quorvinta with virtual time in the current directory, with the mouse and\n"
+         "keyboard input of SCRIPT, and prints what happens on standard output.\n"
+         "The script language is described in quorvinta-headless(6).\n"
+         "\n"
+         "Options:\n"
+      << qv::OptionsHelp(qv::RunnerOptions());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: quorvinta-headless SCRIPT\n";
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  qv::CommandLine line;
+  std::string error;
+  if (!qv::ParseCommandLine(args, qv::RunnerOptions(), line, error)) {
+    std::cerr << "quorvinta-headless: " << error << "\n";
+    PrintUsage(std::cerr);
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
+  if (line.help) {
+    PrintUsage(std::cout);
+    return 0;
+  }
+  if (line.version) {
+    std::cout << "quorvinta-headless " QV_VERSION "\n";
+    return 0;
+  }
+  if (line.words.size() != 1) {
+    PrintUsage(std::cerr);
+    return 2;
+  }
+  const std::string& script_name = line.words[0];
+  std::ifstream in(script_name, std::ios::binary);
   if (!in) {
-    std::cerr << "quorvinta-headless: cannot read " << argv[1] << "\n";
+    std::cerr << "quorvinta-headless: cannot read " << script_name << "\n";
     return 2;
   }
   std::stringstream text;
   text << in.rdbuf();
   qv::Script script;
-  std::string error;
   if (!qv::ParseScript(text.str(), script, error)) {
     std::cerr << "quorvinta-headless: " << error << "\n";
     return 2;

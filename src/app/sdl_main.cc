@@ -1,23 +1,88 @@
-// quorvinta [ARGS]: the game in an SDL2 window. Any argument skips the help window at start-up.
+// quorvinta [OPTION]... [WORD]...: the game in an SDL2 window. The options are the program's
+// own; the words are the game's command line, and any word skips the help window at start-up.
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
+#include <vector>
 
+#include "app/command_line.h"
+#include "app/data_directory.h"
 #include "app/program.h"
 #include "platform/sdl/sdl_backend.h"
+#include "shell/clock.h"
+
+namespace {
+
+void PrintUsage(std::ostream& out) {
+  out << "Usage: quorvinta [OPTION]... [WORD]...\n"
+         "Quorvinta: flip your opponent's pieces on a board of hexagons, in a window.\n"
+         "Without a WORD the help window opens at start-up; any WORD skips it.\n"
+         "\n"
+         "Options:\n"
+      << qv::OptionsHelp(qv::GameOptions())
+      << "\n"
+         "Files: the game keeps QUORVINT.CLR (colours), QUORVINT.TMP (settings), SAVEGAME.QRV\n"
+         "(a saved position) and *.QBS (board setups) in the current directory, or in the\n"
+         "directory given by --data-dir. The desktop launcher uses --data-dir without DIR.\n"
+         "\n"
+         "Environment:\n"
+         "  XDG_DATA_HOME         where --data-dir without DIR keeps the files\n"
+         "  QV_SCALE=N            the window scale when --scale is not given\n"
+         "  QV_DISPLAY=MODES      the screen modes the display offers: \"12 9\" (the default),\n"
+         "                        \"12\", \"9\" or \"none\"; --ega stands for \"9\"\n"
+         "  SDL_VIDEODRIVER       SDL's video driver (x11, wayland, ...)\n";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  std::string command_line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) command_line += ' ';
-    command_line += argv[i];
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  qv::CommandLine line;
+  std::string error;
+  if (!qv::ParseCommandLine(args, qv::GameOptions(), line, error)) {
+    std::cerr << "quorvinta: " << error << "\n";
+    PrintUsage(std::cerr);
+    return 2;
   }
+  if (line.help) {
+    PrintUsage(std::cout);
+    return 0;
+  }
+  if (line.version) {
+    std::cout << "quorvinta " QV_VERSION "\n";
+    return 0;
+  }
+  if (line.data_dir) {
+    std::string dir = *line.data_dir;
+    if (dir.empty())
+      dir = qv::UserDataDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), error);
+    if (dir.empty() || !qv::EnterDataDirectory(dir, error)) {
+      std::cerr << "quorvinta: " << error << "\n";
+      return 1;
+    }
+  }
+
+  qv::SdlOptions options = qv::SdlOptions::FromEnvironment();
+  if (line.scale) options.scale = *line.scale;
+  if (line.fullscreen) options.fullscreen = true;
+  if (line.ega) options.offers_mode_12 = false, options.offers_mode_9 = true;
   try {
-    qv::SdlBackend backend(command_line, qv::SdlOptions::FromEnvironment());
+    qv::SdlBackend backend(line.GameText(), options);
     qv::Platform platform(backend);
     // What the program writes to the text screen stays readable in the terminal after the
     // window is gone, as it stayed on the console after the original ended.
-    platform.text().SetLineSink([](const std::string& line) { std::cout << line << std::endl; });
+    platform.text().SetLineSink([](const std::string& text) { std::cout << text << std::endl; });
+    // The status line says what went wrong, as it always did; the terminal also says with which
+    // file, since the files may live far from where the game was started.
+    platform.errors().SetFileNote([](int code, const std::string& name) {
+      std::error_code ec;
+      const std::filesystem::path path = std::filesystem::absolute(name, ec);
+      std::cerr << "quorvinta: " << (ec ? name : path.string()) << ": " << qv::ErrorMessage(code)
+                << "\n";
+    });
     try {
       qv::RunProgram(platform, true);
     } catch (const qv::ProgramStop&) {

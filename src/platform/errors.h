@@ -3,6 +3,7 @@
 // operation calls the installed handler and then counts as done without effect.
 
 #include <functional>
+#include <string>
 
 namespace qv {
 
@@ -28,16 +29,26 @@ enum ErrorCode : int {
 class ErrorReporter {
  public:
   using Handler = std::function<void(int code)>;
+  // Hears which file an error was about. The game's own report shows only the code's message,
+  // as it always did; the note lets the program name the file elsewhere (on the terminal).
+  using FileNote = std::function<void(int code, const std::string& name)>;
   void SetHandler(Handler handler) { handler_ = std::move(handler); }
+  void SetFileNote(FileNote note) { file_note_ = std::move(note); }
   // Without a handler an error is only remembered; `last_code()` tells the last one.
   void Raise(int code) {
     last_code_ = code;
     if (handler_) handler_(code);
   }
+  // The note comes first: the handler may wait for the user, who can read the name meanwhile.
+  void RaiseForFile(int code, const std::string& name) {
+    if (file_note_) file_note_(code, name);
+    Raise(code);
+  }
   int last_code() const { return last_code_; }
 
  private:
   Handler handler_;
+  FileNote file_note_;
   int last_code_ = 0;
 };
 

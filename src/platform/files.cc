@@ -113,7 +113,7 @@ struct Opened {
 // FIFO from waiting for a partner forever; the type check then turns it away.
 Opened OpenByName(const std::string& name, Access access, ErrorReporter& errors) {
   if (!ValidName(name)) {
-    errors.Raise(kBadFileName);
+    errors.RaiseForFile(kBadFileName, name);
     return {};
   }
   const int common = O_NONBLOCK | O_CLOEXEC;
@@ -123,14 +123,14 @@ Opened OpenByName(const std::string& name, Access access, ErrorReporter& errors)
     case Access::kRead:
       fd = ::open(name.c_str(), O_RDONLY | common);
       if (fd < 0) {
-        errors.Raise(OpenErrorCode(errno, name, false));
+        errors.RaiseForFile(OpenErrorCode(errno, name, false), name);
         return {};
       }
       break;
     case Access::kWrite:
       fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | common, 0666);
       if (fd < 0) {
-        errors.Raise(OpenErrorCode(errno, name, true));
+        errors.RaiseForFile(OpenErrorCode(errno, name, true), name);
         return {};
       }
       opened.writable = true;
@@ -146,7 +146,7 @@ Opened OpenByName(const std::string& name, Access access, ErrorReporter& errors)
         if (fd < 0) errno = first_error;
       }
       if (fd < 0) {
-        errors.Raise(OpenErrorCode(errno, name, true));
+        errors.RaiseForFile(OpenErrorCode(errno, name, true), name);
         return {};
       }
       break;
@@ -156,13 +156,13 @@ Opened OpenByName(const std::string& name, Access access, ErrorReporter& errors)
   if (::fstat(fd, &st) != 0) {
     const int code = FileErrorCode(errno);
     ::close(fd);
-    errors.Raise(code);
+    errors.RaiseForFile(code, name);
     return {};
   }
   const bool fits = S_ISREG(st.st_mode) || (access == Access::kWrite && S_ISCHR(st.st_mode));
   if (!fits) {
     ::close(fd);
-    errors.Raise(kPathFileAccessError);
+    errors.RaiseForFile(kPathFileAccessError, name);
     return {};
   }
   const int flags = ::fcntl(fd, F_GETFL);
@@ -355,7 +355,7 @@ std::vector<std::string> ListFiles(const std::string& name_pattern, ErrorReporte
   }
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) {
-    errors.Raise(errno == ENOENT ? kPathNotFound : FileErrorCode(errno));
+    errors.RaiseForFile(errno == ENOENT ? kPathNotFound : FileErrorCode(errno), directory);
     return {};
   }
   std::vector<std::string> names;

@@ -245,8 +245,8 @@ TEST_F(FilesTest, RecordsReadZerosBeyondTheEnd) {
 
   std::ofstream(name, std::ios::binary | std::ios::app) << "ABCDEF";
   ASSERT_TRUE(file.Open(name, 24));
-  std::vector<std::uint8_t> partial = {'A', 'B', 'C', 'D', 'E', 'F'};
-  partial.resize(24, 0);
+  std::vector<std::uint8_t> partial(24, 0);
+  std::copy_n("ABCDEF", 6, partial.begin());
   EXPECT_EQ(file.Read(2), partial);
   file.Write(4, std::vector<std::uint8_t>{9});  // short data is padded; record 3 stays a gap
   std::vector<std::uint8_t> fourth(24, 0);

@@ -24,10 +24,12 @@ struct SdlOptions {
   // The screen modes the display offers: 12 (640x480) and 9 (640x350).
   bool offers_mode_12 = true;
   bool offers_mode_9 = true;
+  // Desktop fullscreen from the start (Alt+Enter and F11 still toggle it).
+  bool fullscreen = false;
   std::string title = "Quorvinta";
 
   // The defaults, overridden by QV_SCALE ("1", "2", ...) and QV_DISPLAY (the modes offered, as
-  // "12 9", "12", "9" or "none"), so that a test can force a window size or the 640x350 fallback.
+  // "12 9", "12", "9" or "none"); the game's command-line options override these in turn.
   static SdlOptions FromEnvironment();
 };
 

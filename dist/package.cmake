@@ -1,0 +1,28 @@
+# `make package`: a Debian package of the installed tree, built by CPack. Its runtime libraries
+# come from dpkg-shlibdeps, so the package pulls in whatever SDL2, libpng and libvterm the build
+# linked against.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quorvinta)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Quorvinta developers")
+set(CPACK_PACKAGE_CONTACT "Seed 43bcfe28 maintainers <maintainers@users.noreply.c-seed-43bcfe28.example>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The synopsis is the project's description; CPack indents these lines and marks the empty ones
+# as paragraph breaks.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quorvinta is a board game for one or two players on a grid of 142 hexagons.
+A piece placed on an empty cell captures every straight, unbroken run of the
+opponent's pieces that it closes off against a piece of its own.
+
+It is a faithful recreation of a mouse-driven DOS game: three game types (one
+board, three stacked boards that capture across the levels, three independent
+boards), play against the computer at four skill levels or between two
+players, a board setup editor and a help window.
+
+The package also holds quorvinta-headless, which runs the game from a script
+with virtual time, for tests and screenshots.")
+include(CPack)

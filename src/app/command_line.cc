@@ -1,0 +1,189 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace qv {
+namespace {
+
+using Value = OptionSpec::Value;
+
+// Beyond this a window of 640x480 pixels would not fit any screen made.
+constexpr int kLargestScale = 16;
+// Where the help texts of --help begin.
+constexpr std::size_t kHelpColumn = 24;
+
+std::string SetHelp(CommandLine& line, std::string_view) {
+  line.help = true;
+  return {};
+}
+
+std::string SetVersion(CommandLine& line, std::string_view) {
+  line.version = true;
+  return {};
+}
+
+std::string SetScale(CommandLine& line, std::string_view value) {
+  int n = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > kLargestScale) {
+    return "--scale takes a whole number from 1 to " + std::to_string(kLargestScale) + ", not '" +
+           std::string(value) + "'";
+  }
+  line.scale = n;
+  return {};
+}
+
+std::string SetFullscreen(CommandLine& line, std::string_view) {
+  line.fullscreen = true;
+  return {};
+}
+
+std::string SetEga(CommandLine& line, std::string_view) {
+  line.ega = true;
+  return {};
+}
+
+std::string SetDataDir(CommandLine& line, std::string_view value) {
+  line.data_dir = std::string(value);
+  return {};
+}
+
+constexpr OptionSpec kHelp{"help", 'h', Value::kNone, "", "show this help and exit", SetHelp};
+constexpr OptionSpec kVersion{"version", 'V', Value::kNone, "", "show the version and exit",
+                              SetVersion};
+
+constexpr OptionSpec kGameOptions[] = {
+    {"scale", 's', Value::kRequired, "N",
+     "open the window at N times 640x480\n(default: the largest that fits the screen)", SetScale},
+    {"fullscreen", 'f', Value::kNone, "", "start fullscreen (Alt+Enter or F11 toggles it)",
+     SetFullscreen},
+    {"ega", 0, Value::kNone, "", "play at 640x350, as on an EGA display", SetEga},
+    {"data-dir", 0, Value::kOptional, "DIR",
+     "keep the game's files in DIR, made when missing;\nwithout DIR in $XDG_DATA_HOME/quorvinta\n"
+     "(~/.local/share/quorvinta when XDG_DATA_HOME is unset)",
+     SetDataDir},
+    kHelp,
+    kVersion,
+};
+
+constexpr OptionSpec kRunnerOptions[] = {kHelp, kVersion};
+
+const OptionSpec* FindLong(std::span<const OptionSpec> options, std::string_view name) {
+  for (const OptionSpec& o : options) {
+    if (o.name == name) return &o;
+  }
+  return nullptr;
+}
+
+const OptionSpec* FindShort(std::span<const OptionSpec> options, char name) {
+  for (const OptionSpec& o : options) {
+    if (o.short_name != 0 && o.short_name == name) return &o;
+  }
+  return nullptr;
+}
+
+bool Apply(const OptionSpec& option, CommandLine& line, std::string_view value,
+           std::string& error) {
+  error = option.apply(line, value);
+  return error.empty();
+}
+
+}  // namespace
+
+std::string CommandLine::GameText() const {
+  std::string text;
+  for (const std::string& word : words) {
+    if (!text.empty()) text += ' ';
+    text += word;
+  }
+  return text;
+}
+
+std::span<const OptionSpec> GameOptions() { return kGameOptions; }
+std::span<const OptionSpec> RunnerOptions() { return kRunnerOptions; }
+
+bool ParseCommandLine(std::span<const std::string> args, std::span<const OptionSpec> options,
+                      CommandLine& line, std::string& error) {
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_ended || arg.size() < 2 || arg[0] != '-') {
+      line.words.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (arg[1] == '-') {
+      const std::string_view body = std::string_view(arg).substr(2);
+      const std::size_t equals = body.find('=');
+      const std::string_view name = body.substr(0, equals);
+      const OptionSpec* option = FindLong(options, name);
+      if (option == nullptr) {
+        error = "unknown option --" + std::string(name);
+        return false;
+      }
+      if (equals != std::string_view::npos) {
+        if (option->value == Value::kNone) {
+          error = "--" + std::string(name) + " takes no value";
+          return false;
+        }
+        if (!Apply(*option, line, body.substr(equals + 1), error)) return false;
+      } else if (option->value == Value::kRequired) {
+        if (i + 1 == args.size()) {
+          error = "--" + std::string(name) + " needs a value";
+          return false;
+        }
+        if (!Apply(*option, line, args[++i], error)) return false;
+      } else if (!Apply(*option, line, {}, error)) {
+        return false;
+      }
+      continue;
+    }
+    for (std::size_t k = 1; k < arg.size(); ++k) {
+      const OptionSpec* option = FindShort(options, arg[k]);
+      if (option == nullptr) {
+        error = "unknown option -" + std::string(1, arg[k]);
+        return false;
+      }
+      if (option->value != Value::kRequired) {
+        if (!Apply(*option, line, {}, error)) return false;
+        continue;
+      }
+      std::string_view value = std::string_view(arg).substr(k + 1);
+      if (value.empty()) {
+        if (i + 1 == args.size()) {
+          error = "-" + std::string(1, arg[k]) + " needs a value";
+          return false;
+        }
+        value = args[++i];
+      }
+      if (!Apply(*option, line, value, error)) return false;
+      break;  // the value took the rest of the argument
+    }
+  }
+  return true;
+}
+
+std::string OptionsHelp(std::span<const OptionSpec> options) {
+  std::string text;
+  for (const OptionSpec& o : options) {
+    std::string names = o.short_name != 0 ? std::string("  -") + o.short_name + ", " : "      ";
+    names += "--";
+    names += o.name;
+    if (o.value == Value::kRequired) names += "=" + std::string(o.value_name);
+    if (o.value == Value::kOptional) names += "[=" + std::string(o.value_name) + "]";
+    names.resize(std::max(names.size() + 2, kHelpColumn), ' ');
+    text += names;
+    for (char c : o.help) {
+      text += c;
+      if (c == '\n') text += std::string(kHelpColumn, ' ');
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace qv

@@ -1,0 +1,58 @@
+#pragma once
+// The programs' own options, taken out of the command line before the game sees what is left.
+//
+// Each option is one row of a table: its names, whether it takes a value, its line in --help and
+// what it sets in CommandLine. A new option is a new field and a new row.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// What a command line asks for.
+struct CommandLine {
+  // The words that are no options, in order. The game sees them joined by single blanks: none
+  // opens the help window at start-up, any word skips it.
+  std::vector<std::string> words;
+  bool help = false;
+  bool version = false;
+  std::optional<int> scale;  // window size at start, as a multiple of 640x480
+  bool fullscreen = false;
+  bool ega = false;  // only 640x350 is offered, as by an EGA display
+  // Where the files are kept; an empty text stands for the user's data directory.
+  std::optional<std::string> data_dir;
+
+  std::string GameText() const;
+};
+
+struct OptionSpec {
+  enum class Value { kNone, kRequired, kOptional };
+
+  std::string_view name;  // "scale" is given as --scale
+  char short_name = 0;    // 's' is given as -s; 0 for none
+  Value value = Value::kNone;
+  std::string_view value_name;  // "N" in "--scale=N"
+  std::string_view help;
+  // Sets what the option asks for; returns an error text, or an empty one when the value is good.
+  // An option without a value, and an optional value left out, come with an empty `value`.
+  std::string (*apply)(CommandLine& line, std::string_view value);
+};
+
+// The options of `quorvinta` and of `quorvinta-headless`.
+std::span<const OptionSpec> GameOptions();
+std::span<const OptionSpec> RunnerOptions();
+
+// Options may stand anywhere among the words; "--" ends them, and a lone "-" is a word. Long
+// options take their value as "--name=VALUE" or, when it is required, as the next argument;
+// short ones as "-sVALUE" or "-s VALUE", and flags may be bundled ("-fh"). Returns false with a
+// one-line `error` for an unknown option or a bad value.
+bool ParseCommandLine(std::span<const std::string> args, std::span<const OptionSpec> options,
+                      CommandLine& line, std::string& error);
+
+// The option lines of --help: names in a column, then the help text.
+std::string OptionsHelp(std::span<const OptionSpec> options);
+
+}  // namespace qv

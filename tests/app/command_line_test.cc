@@ -1,0 +1,134 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace qv {
+namespace {
+
+struct Case {
+  std::vector<std::string> args;
+  std::string game_text;
+  std::optional<int> scale;
+  bool fullscreen;
+  bool ega;
+  std::optional<std::string> data_dir;
+  bool help;
+  bool version;
+};
+
+// The arguments as typed, for the failure messages.
+std::string Typed(const std::vector<std::string>& args) {
+  std::string text;
+  for (const std::string& arg : args) text += " '" + arg + "'";
+  return text;
+}
+
+void PrintTo(const Case& c, std::ostream* out) { *out << Typed(c.args); }
+
+// Cases are named by their place in the table; the arguments show in a failure.
+template <typename T>
+std::string ByIndex(const ::testing::TestParamInfo<T>& info) {
+  return "Row" + std::to_string(info.index);
+}
+
+class GameOptionsTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(GameOptionsTest, OptionsAreTakenOutAndTheWordsLeftToTheGame) {
+  const Case& c = GetParam();
+  CommandLine line;
+  std::string error;
+  SCOPED_TRACE(Typed(c.args));
+  ASSERT_TRUE(ParseCommandLine(c.args, GameOptions(), line, error)) << error;
+  EXPECT_EQ(line.GameText(), c.game_text);
+  EXPECT_EQ(line.scale, c.scale);
+  EXPECT_EQ(line.fullscreen, c.fullscreen);
+  EXPECT_EQ(line.ega, c.ega);
+  EXPECT_EQ(line.data_dir, c.data_dir);
+  EXPECT_EQ(line.help, c.help);
+  EXPECT_EQ(line.version, c.version);
+}
+
+const std::optional<int> kNoScale;
+const std::optional<std::string> kNoDir;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GameOptionsTest,
+    ::testing::Values(
+        // An empty game command line: the help window opens at start-up.
+        Case{{}, "", kNoScale, false, false, kNoDir, false, false},
+        Case{{"--scale=2", "--fullscreen", "--ega"}, "", 2, true, true, kNoDir, false, false},
+        // Any word skips the help window, wherever the options stand.
+        Case{{"x"}, "x", kNoScale, false, false, kNoDir, false, false},
+        Case{{"a", "--scale", "3", "b"}, "a b", 3, false, false, kNoDir, false, false},
+        Case{{"-s", "4", "-f"}, "", 4, true, false, kNoDir, false, false},
+        Case{{"-s5"}, "", 5, false, false, kNoDir, false, false},
+        Case{{"-fh"}, "", kNoScale, true, false, kNoDir, true, false},
+        // Without "=DIR" the user's data directory, and the next word stays the game's.
+        Case{{"--data-dir", "x"}, "x", kNoScale, false, false, "", false, false},
+        Case{{"--data-dir=/tmp/q"}, "", kNoScale, false, false, "/tmp/q", false, false},
+        Case{{"--help", "--version"}, "", kNoScale, false, false, kNoDir, true, true},
+        Case{{"-V"}, "", kNoScale, false, false, kNoDir, false, true},
+        // "--" ends the options; a lone "-" is a word.
+        Case{{"--", "--scale=2", "-f"}, "--scale=2 -f", kNoScale, false, false, kNoDir, false,
+             false},
+        Case{{"-"}, "-", kNoScale, false, false, kNoDir, false, false}),
+    ByIndex<Case>);
+
+struct BadCase {
+  std::vector<std::string> args;
+  std::string error;
+};
+
+void PrintTo(const BadCase& c, std::ostream* out) { *out << Typed(c.args); }
+
+class BadGameOptionsTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadGameOptionsTest, AreRefusedWithOneLine) {
+  CommandLine line;
+  std::string error;
+  SCOPED_TRACE(Typed(GetParam().args));
+  EXPECT_FALSE(ParseCommandLine(GetParam().args, GameOptions(), line, error));
+  EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadGameOptionsTest,
+    ::testing::Values(BadCase{{"--bogus"}, "unknown option --bogus"},
+                      BadCase{{"-x"}, "unknown option -x"},
+                      BadCase{{"--scale"}, "--scale needs a value"},
+                      BadCase{{"-s"}, "-s needs a value"},
+                      BadCase{{"--fullscreen=yes"}, "--fullscreen takes no value"},
+                      BadCase{{"--scale=0"}, "--scale takes a whole number from 1 to 16, not '0'"},
+                      BadCase{{"--scale=17"},
+                              "--scale takes a whole number from 1 to 16, not '17'"},
+                      BadCase{{"--scale=2x"},
+                              "--scale takes a whole number from 1 to 16, not '2x'"},
+                      BadCase{{"--scale="}, "--scale takes a whole number from 1 to 16, not ''"}),
+                      ByIndex<BadCase>);
+
+TEST(RunnerOptionsTest, KnowOnlyHelpAndVersion) {
+  CommandLine line;
+  std::string error;
+  const std::vector<std::string> args = {"--scale=2"};
+  EXPECT_FALSE(ParseCommandLine(args, RunnerOptions(), line, error));
+  const std::vector<std::string> script = {"-V", "run.txt"};
+  ASSERT_TRUE(ParseCommandLine(script, RunnerOptions(), line, error)) << error;
+  EXPECT_TRUE(line.version);
+  EXPECT_EQ(line.words, std::vector<std::string>{"run.txt"});
+}
+
+TEST(OptionsHelpTest, NamesEveryOptionWithItsValue) {
+  const std::string help = OptionsHelp(GameOptions());
+  EXPECT_NE(help.find("  -s, --scale=N "), std::string::npos) << help;
+  EXPECT_NE(help.find("      --data-dir[=DIR] "), std::string::npos) << help;
+  EXPECT_NE(help.find("  -h, --help "), std::string::npos) << help;
+  // A help text of several lines goes on in the column of the first.
+  EXPECT_NE(help.find("\n                        (default:"), std::string::npos) << help;
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,30 @@
+// A file error names its file to whoever listens, while the game's own report sees the code only.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace qv {
+namespace {
+
+TEST(FileNoteTest, AFailedOpenNamesTheFileBeforeTheReportRuns) {
+  ErrorReporter errors;
+  std::vector<std::string> heard;
+  errors.SetFileNote([&](int code, const std::string& name) {
+    heard.push_back(std::to_string(code) + " " + name);
+  });
+  errors.SetHandler([&](int code) { heard.push_back("report " + std::to_string(code)); });
+
+  BinaryFile colours(errors);
+  EXPECT_FALSE(colours.Open("no-such-directory/QUORVINT.CLR"));
+  TextInput setup(errors);
+  EXPECT_FALSE(setup.Open("NO-SUCH.QBS"));
+  EXPECT_EQ(heard, (std::vector<std::string>{"76 no-such-directory/QUORVINT.CLR", "report 76",
+                                              "53 NO-SUCH.QBS", "report 53"}));
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# The installed tree as a user or a package gets it: install_test.sh BUILD_DIR VERSION
+#   - every file of the install is there, the icons at their sizes;
+#   - --help and --version of both programs answer without a window and without touching a file;
+#     an unknown option is refused with the usage;
+#   - the real game keeps its files in the data directory it is given, or in the user's;
+#   - a file error names the file on standard error;
+#   - the launcher, the AppStream metadata and the manual pages pass Debian's validators, where
+#     they are installed, and all carry the version of the build.
+set -euo pipefail
+build=$1
+version=$2
+work=$(mktemp -d)
+game_pid=
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "install_test: $*" >&2
+  exit 1
+}
+
+DESTDIR=$work/root cmake --install "$build" --prefix /usr > /dev/null
+usr=$work/root/usr
+app_id=org.quorvinta.Quorvinta
+for f in games/quorvinta games/quorvinta-headless share/applications/$app_id.desktop \
+  share/metainfo/$app_id.metainfo.xml share/man/man6/quorvinta.6.gz \
+  share/man/man6/quorvinta-headless.6.gz share/icons/hicolor/scalable/apps/quorvinta.svg \
+  share/doc/quorvinta/copyright share/doc/quorvinta/changelog.gz; do
+  [ -f "$usr/$f" ] || fail "not installed: $f"
+done
+for size in 16 32 48 64 128 256; do
+  png=$usr/share/icons/hicolor/${size}x${size}/apps/quorvinta.png
+  # A PNG's width and height are the big-endian words at bytes 16 and 20.
+  dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }')
+  [ "$dims" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $dims"
+done
+
+# A display that does not exist: a program that tried to open a window would fail.
+mkdir "$work/cwd" "$work/home"
+clean_env=(env -i PATH=/usr/bin:/bin HOME="$work/home" SDL_VIDEODRIVER=x11 DISPLAY=:99999)
+in_cwd() { (cd "$work/cwd" && "${clean_env[@]}" "$@"); }
+for program in quorvinta quorvinta-headless; do
+  out=$(in_cwd "$usr/games/$program" --version) || fail "$program --version failed"
+  [ "$out" = "$program $version" ] || fail "$program --version says '$out'"
+  out=$(in_cwd "$usr/games/$program" --help) || fail "$program --help failed"
+  grep -q "^Usage: $program " <<< "$out" || fail "$program --help: $out"
+  set +e
+  err=$(in_cwd "$usr/games/$program" --bogus 2>&1 > /dev/null)
+  status=$?
+  set -e
+  [ $status -eq 2 ] || fail "$program --bogus exits with $status"
+  grep -q "^$program: unknown option --bogus$" <<< "$err" || fail "$program --bogus: $err"
+  grep -q "^Usage: $program " <<< "$err" || fail "$program --bogus gives no usage: $err"
+done
+out=$(in_cwd "$usr/games/quorvinta" --data-dir --help)
+for word in --scale --fullscreen --ega --data-dir XDG_DATA_HOME QV_SCALE QV_DISPLAY QUORVINT.TMP; do
+  grep -q -- "$word" <<< "$out" || fail "quorvinta --help does not mention $word"
+done
+[ -z "$(find "$work/cwd" "$work/home" -mindepth 1)" ] || fail "--help or --version touched files"
+
+# The real game on SDL's invisible display. SIGTERM closes its window, which keeps the settings.
+start_game() {  # [VAR=VALUE]... -- ARG...
+  local vars=()
+  while [ "$1" != "--" ]; do vars+=("$1"); shift; done
+  shift
+  (cd "$work/cwd" && exec "${clean_env[@]}" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    "${vars[@]}" "$usr/games/quorvinta" "$@" 2> "$work/stderr") &
+  game_pid=$!
+}
+wait_for() {  # a shell test, tried for up to 20 s
+  for _ in $(seq 400); do
+    if eval "$1"; then return 0; fi
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended early: $(cat "$work/stderr")"
+    sleep 0.05
+  done
+  fail "timed out waiting for: $1"
+}
+stop_game() {
+  kill -TERM "$game_pid"
+  local status=0
+  wait "$game_pid" || status=$?
+  game_pid=
+  [ $status -eq 0 ] || fail "the game ended with $status: $(cat "$work/stderr")"
+}
+check_data_dir() {  # DIR
+  [ -s "$1/QUORVINT.TMP" ] || fail "no settings written to $1"
+  [ -f "$1/QUORVINT.CLR" ] || fail "no colour file in $1"
+  [ -z "$(ls -A "$work/cwd")" ] || fail "the game wrote into the directory it was started from"
+}
+
+start_game -- --data-dir="$work/given/deeper" x
+wait_for '[ -e "$work/given/deeper/QUORVINT.TMP" ]'
+stop_game
+check_data_dir "$work/given/deeper"
+
+start_game XDG_DATA_HOME="$work/xdg" -- --data-dir x
+wait_for '[ -e "$work/xdg/quorvinta/QUORVINT.TMP" ]'
+stop_game
+check_data_dir "$work/xdg/quorvinta"
+
+start_game -- --data-dir x
+wait_for '[ -e "$work/home/.local/share/quorvinta/QUORVINT.TMP" ]'
+stop_game
+check_data_dir "$work/home/.local/share/quorvinta"
+
+# A colour file the game cannot open: the status line waits for a click, the terminal names it.
+mkdir -p "$work/bad/QUORVINT.CLR"
+start_game -- --data-dir="$work/bad" x
+wait_for 'grep -q "^quorvinta: $work/bad/QUORVINT.CLR: " "$work/stderr"'
+stop_game
+
+set +e
+in_cwd "$usr/games/quorvinta" --data-dir="$work/root/usr/games/quorvinta" x 2> "$work/stderr"
+status=$?
+set -e
+[ $status -eq 1 ] || fail "a data directory that is a file gives $status"
+grep -q "data directory $work/root/usr/games/quorvinta" "$work/stderr" || fail "$(cat "$work/stderr")"
+
+# One version everywhere.
+grep -q "<release version=\"$version\"" "$usr/share/metainfo/$app_id.metainfo.xml" ||
+  fail "the metainfo's latest release is not $version"
+gzip -dc "$usr/share/doc/quorvinta/changelog.gz" | head -1 | grep -q "^quorvinta ($version)" ||
+  fail "the changelog's latest entry is not $version"
+gzip -dc "$usr/share/man/man6/quorvinta.6.gz" | grep -q "^\.TH .*\"quorvinta $version\"" ||
+  fail "the manual page is not of $version"
+
+if command -v desktop-file-validate > /dev/null; then
+  desktop-file-validate "$usr/share/applications/$app_id.desktop"
+fi
+if command -v appstreamcli > /dev/null; then
+  appstreamcli validate --no-net "$usr/share/metainfo/$app_id.metainfo.xml" > "$work/as" ||
+    fail "appstreamcli: $(cat "$work/as")"
+fi
+for page in "$usr"/share/man/man6/*.6.gz; do
+  # As lintian reads a manual page: any warning of man or groff fails.
+  warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
+    "$page" 2>&1 > /dev/null)
+  [ -z "$warnings" ] || fail "$page: $warnings"
+done
+echo "install_test: ok"
