@@ -73,7 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--help", "--version"}, "", kNoScale, false, false, kNoDir, true, true},
         Case{{"-V"}, "", kNoScale, false, false, kNoDir, false, true},
         // "--" ends the options; a lone "-" is a word.
-        Case{{"--", "--scale=2", "-f"}, "--scale=2 -f", kNoScale, false, false, kNoDir, false,
+        Case{{"--", "--scale=2", "-f"},
+             "--scale=2 -f",
+             kNoScale,
+             false,
+             false,
+             kNoDir,
+             false,
              false},
         Case{{"-"}, "-", kNoScale, false, false, kNoDir, false, false}),
     ByIndex<Case>);
@@ -97,18 +103,15 @@ TEST_P(BadGameOptionsTest, AreRefusedWithOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadGameOptionsTest,
-    ::testing::Values(BadCase{{"--bogus"}, "unknown option --bogus"},
-                      BadCase{{"-x"}, "unknown option -x"},
-                      BadCase{{"--scale"}, "--scale needs a value"},
-                      BadCase{{"-s"}, "-s needs a value"},
-                      BadCase{{"--fullscreen=yes"}, "--fullscreen takes no value"},
-                      BadCase{{"--scale=0"}, "--scale takes a whole number from 1 to 16, not '0'"},
-                      BadCase{{"--scale=17"},
-                              "--scale takes a whole number from 1 to 16, not '17'"},
-                      BadCase{{"--scale=2x"},
-                              "--scale takes a whole number from 1 to 16, not '2x'"},
-                      BadCase{{"--scale="}, "--scale takes a whole number from 1 to 16, not ''"}),
-                      ByIndex<BadCase>);
+    ::testing::Values(
+        BadCase{{"--bogus"}, "unknown option --bogus"}, BadCase{{"-x"}, "unknown option -x"},
+        BadCase{{"--scale"}, "--scale needs a value"}, BadCase{{"-s"}, "-s needs a value"},
+        BadCase{{"--fullscreen=yes"}, "--fullscreen takes no value"},
+        BadCase{{"--scale=0"}, "--scale takes a whole number from 1 to 16, not '0'"},
+        BadCase{{"--scale=17"}, "--scale takes a whole number from 1 to 16, not '17'"},
+        BadCase{{"--scale=2x"}, "--scale takes a whole number from 1 to 16, not '2x'"},
+        BadCase{{"--scale="}, "--scale takes a whole number from 1 to 16, not ''"}),
+    ByIndex<BadCase>);
 
 TEST(RunnerOptionsTest, KnowOnlyHelpAndVersion) {
   CommandLine line;

@@ -23,7 +23,7 @@ TEST(FileNoteTest, AFailedOpenNamesTheFileBeforeTheReportRuns) {
   TextInput setup(errors);
   EXPECT_FALSE(setup.Open("NO-SUCH.QBS"));
   EXPECT_EQ(heard, (std::vector<std::string>{"76 no-such-directory/QUORVINT.CLR", "report 76",
-                                              "53 NO-SUCH.QBS", "report 53"}));
+                                             "53 NO-SUCH.QBS", "report 53"}));
 }
 
 }  // namespace
