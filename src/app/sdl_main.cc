@@ -68,7 +68,10 @@ int main(int argc, char** argv) {
   qv::SdlOptions options = qv::SdlOptions::FromEnvironment();
   if (line.scale) options.scale = *line.scale;
   if (line.fullscreen) options.fullscreen = true;
-  if (line.ega) options.offers_mode_12 = false, options.offers_mode_9 = true;
+  if (line.ega) {
+    options.offers_mode_12 = false;
+    options.offers_mode_9 = true;
+  }
   try {
     qv::SdlBackend backend(line.GameText(), options);
     qv::Platform platform(backend);
