@@ -688,7 +688,7 @@ void RecordFile::Close() {
 bool TextOutput::Open(const std::string& name) {
   Close();
   if (!ValidName(name)) {
-    errors_.Raise(kBadFileName);
+    errors_.RaiseForFile(kBadFileName, name);
     return false;
   }
   const std::string target = FollowLinks(name);
@@ -698,14 +698,14 @@ bool TextOutput::Open(const std::string& name) {
   struct stat st;
   const int existing = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (existing < 0 && errno != ENOENT) {
-    errors_.Raise(OpenErrorCode(errno, target, true));
+    errors_.RaiseForFile(OpenErrorCode(errno, target, true), target);
     return false;
   }
   if (existing >= 0) {
     if (::fstat(existing, &st) != 0) {
       const int code = FileErrorCode(errno);
       ::close(existing);
-      errors_.Raise(code);
+      errors_.RaiseForFile(code, target);
       return false;
     }
     if (S_ISCHR(st.st_mode)) {  // a device takes the output as it comes
@@ -716,13 +716,13 @@ bool TextOutput::Open(const std::string& name) {
     }
     ::close(existing);
     if (!S_ISREG(st.st_mode)) {
-      errors_.Raise(kPathFileAccessError);
+      errors_.RaiseForFile(kPathFileAccessError, target);
       return false;
     }
   }
   if (replacement_.Create(target, existing >= 0 ? &st : nullptr)) return true;
   if (!MayNotWrite(errno)) {
-    errors_.Raise(OpenErrorCode(errno, target, true));
+    errors_.RaiseForFile(OpenErrorCode(errno, target, true), target);
     return false;
   }
   fd_ = OpenByName(target, Access::kWrite, errors_).fd;

@@ -22,8 +22,11 @@ TEST(FileNoteTest, AFailedOpenNamesTheFileBeforeTheReportRuns) {
   EXPECT_FALSE(colours.Open("no-such-directory/QUORVINT.CLR"));
   TextInput setup(errors);
   EXPECT_FALSE(setup.Open("NO-SUCH.QBS"));
+  TextOutput save(errors);
+  EXPECT_FALSE(save.Open("no-such-directory/SAVEGAME.QRV"));
   EXPECT_EQ(heard, (std::vector<std::string>{"76 no-such-directory/QUORVINT.CLR", "report 76",
-                                             "53 NO-SUCH.QBS", "report 53"}));
+                                             "53 NO-SUCH.QBS", "report 53",
+                                             "76 no-such-directory/SAVEGAME.QRV", "report 76"}));
 }
 
 }  // namespace
