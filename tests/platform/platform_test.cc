@@ -50,8 +50,8 @@ TEST_F(PlatformTest, TwoQuickClicksDuringLongWorkEndOneWait) {
 TEST_F(PlatformTest, RightClickEndsAWaitLikeALeftClick) {
   Start("wait 50\nclick 10 10 right\nwait 100\n");
   std::int64_t seen = WaitForClick();
-  EXPECT_GE(seen, 50);
-  EXPECT_LE(seen, 52);  // within the one pass that read both counters
+  EXPECT_GE(seen, 70);  // the press comes 20 ms after the move
+  EXPECT_LE(seen, 72);  // within the one pass that read both counters
 }
 
 TEST_F(PlatformTest, HiddenPointerNeedsAsManyShows) {

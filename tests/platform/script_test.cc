@@ -20,33 +20,60 @@ TEST(ScriptTest, SettingsAndTimeline) {
   EXPECT_FALSE(s.mouse);
   EXPECT_EQ(s.args, "/x  y");
   EXPECT_EQ(s.start_seconds, 13 * 3600 + 45 * 60 + 30);
-  // click both: move and left down at 100, right down at 110, both up at 150, next at 190.
+  // click both: move at 100, left down at 120, right down at 130, both up at 170, next at 210.
   ASSERT_EQ(s.events.size(), 8u);
   EXPECT_EQ(s.events[0].kind, ScriptEvent::kMove);
-  EXPECT_EQ(s.events[1].time, 100);
+  EXPECT_EQ(s.events[0].time, 100);
+  EXPECT_EQ(s.events[1].time, 120);
   EXPECT_TRUE(s.events[1].left && !s.events[1].right);
-  EXPECT_EQ(s.events[2].time, 110);
+  EXPECT_EQ(s.events[2].time, 130);
   EXPECT_TRUE(s.events[2].right && !s.events[2].left);
-  EXPECT_EQ(s.events[3].time, 150);
+  EXPECT_EQ(s.events[3].time, 170);
   EXPECT_TRUE(s.events[3].left && s.events[3].right);
-  EXPECT_EQ(s.events[4].time, 190);
+  EXPECT_EQ(s.events[4].time, 210);
   EXPECT_EQ(s.events[4].key, 'a');
-  EXPECT_EQ(s.events[5].time, 210);
+  EXPECT_EQ(s.events[5].time, 230);
   EXPECT_EQ(s.events[6].key, 13);
-  EXPECT_EQ(s.events[6].time, 230);
+  EXPECT_EQ(s.events[6].time, 250);
   EXPECT_EQ(s.events[7].file, "a.png");
-  EXPECT_EQ(s.end_time, 237);
+  EXPECT_EQ(s.end_time, 257);
 }
 
 TEST(ScriptTest, UnreadableLinesAreNamed) {
-  const char* bad[] = {"frobnicate",       "wait",     "wait -1",       "move 1",
-                       "click 1 2 middle", "key Home", "time 25:00:00", "display 13",
-                       "mouse maybe",      "shot"};
+  const char* bad[] = {"frobnicate", "wait", "wait -1", "move 1", "click 1 2 middle", "key Home",
+                       "time 25:00:00", "display 13", "mouse maybe", "shot",
+                       // past the last virtual millisecond, alone or summed
+                       "wait 4611686018427387905", "wait 9223372036854775807",
+                       "wait 99999999999999999999"};
   for (const char* line : bad) {
     Script s;
     std::string error;
     EXPECT_FALSE(ParseScript(std::string("wait 1\n") + line + "\n", s, error)) << line;
     EXPECT_EQ(error.rfind("script line 2: ", 0), 0u) << error;
+  }
+}
+
+TEST(ScriptTest, TimelineMayNotRunPastItsEnd) {
+  const std::string near_end = "wait 4611686018427387000\n";  // 904 ms before 2^62
+  const struct {
+    std::string tail;
+    int refused_line;  // 0: the script is read
+  } kCases[] = {{"wait 904\n", 0},
+                {"wait 905\n", 2},
+                {"wait 900\nwait 900\n", 3},
+                {"click 1 1\n", 0},
+                {"wait 805\nclick 1 1\n", 3},
+                {"wait 795\nclick 1 1 both\n", 3},
+                {"type abc\n", 0},
+                {"wait 850\ntype abc\n", 3}};
+  for (const auto& c : kCases) {
+    Script s;
+    std::string error;
+    EXPECT_EQ(ParseScript(near_end + c.tail, s, error), c.refused_line == 0) << c.tail;
+    if (c.refused_line != 0) {
+      EXPECT_EQ(error.rfind("script line " + std::to_string(c.refused_line) + ": ", 0), 0u)
+          << error;
+    }
   }
 }
 

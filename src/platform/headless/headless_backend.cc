@@ -1,6 +1,7 @@
 #include "platform/headless/headless_backend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "platform/cp437.h"
@@ -16,9 +17,8 @@ bool HeadlessBackend::DisplayOffers(int mode) {
 }
 
 double HeadlessBackend::SecondsSinceMidnight() {
-  double seconds = script_.start_seconds + static_cast<double>(now_) / 1000.0;
-  while (seconds >= 86400) seconds -= 86400;
-  return seconds;
+  // A remainder rather than a loop of days: a script may reach far into virtual time.
+  return std::fmod(script_.start_seconds + static_cast<double>(now_) / 1000.0, 86400.0);
 }
 
 void HeadlessBackend::Log(const std::string& what) { log_ << now_ << ' ' << what << '\n'; }

@@ -7,6 +7,10 @@
 namespace qv {
 namespace {
 
+// The last virtual millisecond a script may reach. The program adds a tick's or a pause's length
+// to the time it reads, and those sums must stay far inside 64 bits.
+constexpr std::int64_t kLastScriptMs = std::int64_t{1} << 62;
+
 bool ParseInt(const std::string& word, long& value) {
   const char* end = word.data() + word.size();
   auto [ptr, ec] = std::from_chars(word.data(), end, value);
@@ -58,6 +62,14 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
     error = "script line " + std::to_string(number) + ": " + why;
     return false;
   };
+  // Whether the timeline can move on by `ms` without passing kLastScriptMs.
+  auto room_for = [&](std::int64_t ms) { return ms <= kLastScriptMs - now; };
+  auto advance = [&](std::int64_t ms) {
+    if (!room_for(ms)) return false;
+    now += ms;
+    return true;
+  };
+  const std::string too_late = "the script runs past the last virtual millisecond (2^62)";
   auto add = [&](ScriptEvent::Kind kind) -> ScriptEvent& {
     ScriptEvent& e = script.events.emplace_back();
     e.time = now;
@@ -119,7 +131,7 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
       script.start_seconds = h * 3600 + m * 60 + s;
     } else if (command == "wait") {
       if (args.size() != 1 || !ParseInt(args[0], a) || a < 0) return fail("wait needs MS >= 0");
-      now += a;
+      if (!advance(a)) return fail(too_late);
     } else if (command == "move") {
       if (args.size() != 2 || !ParseInt(args[0], a) || !ParseInt(args[1], b)) {
         return fail("move needs X Y");
@@ -137,8 +149,13 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
           (args.size() == 3 && !ParseButtons(args[2], left, right))) {
         return fail("click needs X Y [left|right|both]");
       }
+      const bool both = left && right;
+      if (!room_for(both ? 110 : 100)) return fail(too_late);
+      // The screens that work on the board map the pointer before they read the buttons: the
+      // pointer must have been there a while for the press to act where the script says.
       add_move(a, b);
-      if (left && right) {
+      now += 20;
+      if (both) {
         add_buttons(ScriptEvent::kPress, true, false);
         now += 10;
         add_buttons(ScriptEvent::kPress, false, true);
@@ -157,7 +174,7 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
     } else if (command == "type") {
       for (unsigned char c : rest) {
         add(ScriptEvent::kKey).key = c;
-        now += 20;
+        if (!advance(20)) return fail(too_late);
       }
     } else if (command == "shot" || command == "shotp" || command == "dump") {
       if (args.size() != 1) return fail(command + " needs a file name");
