@@ -254,20 +254,26 @@ void Platform::Step() {
       tick_state_ == TickState::kDisabled ? backend_.NowMs() + 1000 : next_tick_ms_;
   backend_.Poll(deadline);
   if (backend_.QuitRequested()) throw ProgramStop{ProgramStop::kCloseRequested};
+  TakeInKeys();
   RunTickIfDue();
 }
 
 void Platform::Pause(int seconds) {
   if (seconds <= 0) return;
+  // A key left over from before (typed where nothing reads keys) would end every pause at once.
+  FlushKeys();
   std::int64_t end = backend_.NowMs() + static_cast<std::int64_t>(seconds) * 1000;
   for (;;) {
     if (backend_.QuitRequested()) throw ProgramStop{ProgramStop::kCloseRequested};
     Present();
-    if (backend_.PeekKey() != kNoKey) return;
     bool ticks_end_it = tick_state_ == TickState::kEnabled && !in_tick_handler_;
     std::int64_t deadline = ticks_end_it ? std::min(end, next_tick_ms_) : end;
     backend_.WaitUntil(deadline);
     if (backend_.QuitRequested()) throw ProgramStop{ProgramStop::kCloseRequested};
+    TakeInKeys();
+    // The key stays in the buffer: demo mode, which spends its time in the flash of each move,
+    // ends on it; the next pause or line entry drops it.
+    if (!keys_.empty()) return;
     std::int64_t now = backend_.NowMs();
     if (ticks_end_it && now >= next_tick_ms_) {
       RunTickIfDue();
@@ -286,11 +292,28 @@ std::string Platform::TimeOfDay() {
   return text;
 }
 
+void Platform::TakeInKeys() {
+  for (int key = backend_.TakeKey(); key != kNoKey; key = backend_.TakeKey()) {
+    if (keys_.size() < kKeyBufferSize || keys_unbounded_) {
+      keys_.push_back(key);
+    } else {
+      backend_.Beep();
+    }
+  }
+}
+
 std::string Platform::ReadKey() {
   Step();
-  int key = backend_.TakeKey();
-  if (key == kNoKey) return "";
+  if (keys_.empty()) return "";
+  int key = keys_.front();
+  keys_.pop_front();
   return std::string(1, static_cast<char>(key));
+}
+
+void Platform::FlushKeys() {
+  while (backend_.TakeKey() != kNoKey) {
+  }
+  keys_.clear();
 }
 
 void Platform::Randomize(double seed) {

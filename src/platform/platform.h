@@ -6,7 +6,9 @@
 // changed, the backend takes in input, and a clock tick that fell due runs there.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <span>
 #include <string>
@@ -103,11 +105,18 @@ class Platform {
   void DisableTicks();
   void HoldTicks();
 
+  // The keyboard buffer holds this many keys, as the PC's did; one more is refused with a beep.
+  static constexpr std::size_t kKeyBufferSize = 15;
+
   // Time, keyboard, sound and the rest.
+  // Waits `seconds`; a key typed during the wait, or an enabled tick, ends it early. Keys typed
+  // before it do not: they are dropped. The key that ended it stays for a reader right after.
   void Pause(int seconds);
   std::string TimeOfDay();
   double SecondsSinceMidnight() { return backend_.SecondsSinceMidnight(); }
   std::string ReadKey();  // one character, or empty when no key is waiting
+  // Drops every key typed so far: a reader that starts with it takes only what is typed for it.
+  void FlushKeys();
   void Beep() { backend_.Beep(); }
   void Randomize(double seed);
   double RandomNumber();  // uniform in [0, 1)
@@ -130,6 +139,8 @@ class Platform {
   void RunTickIfDue();
   void RunTickHandler();
   PointerState& pointer() { return backend_.Pointer(); }
+  // Moves the keys the backend has taken in into the keyboard buffer.
+  void TakeInKeys();
 
   Backend& backend_;
   ErrorReporter errors_;
@@ -142,6 +153,11 @@ class Platform {
   int range_x1_ = 0, range_y1_ = 0, range_x2_ = 639, range_y2_ = 479;
   std::array<std::uint8_t, 64> shape_{};
   int hot_x_ = 0, hot_y_ = 0;
+
+  // Keyboard buffer. The command shell keeps everything typed into it: the shell's terminal has
+  // a buffer of its own, and a pasted line must arrive whole.
+  std::deque<int> keys_;
+  bool keys_unbounded_ = false;
 
   // Clock event.
   enum class TickState { kDisabled, kEnabled, kHeld };

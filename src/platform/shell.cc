@@ -345,6 +345,12 @@ void Platform::RunShell() {
   PtyChild shell;
   TerminalScreen terminal([&shell](std::string_view bytes) { shell.Write(bytes); });
   terminal.Adopt(text_);
+  // Whatever way the session ends, the game's own keyboard buffer has its limit again.
+  struct Unbounded {
+    bool& flag;
+    explicit Unbounded(bool& f) : flag(f) { flag = true; }
+    ~Unbounded() { flag = false; }
+  } unbounded(keys_unbounded_);
   if (!shell.Start(ShellProgram(std::getenv("SHELL")))) {
     text_.PrintText(std::string("Cannot start the command interpreter: ") + std::strerror(errno),
                     true);
@@ -358,9 +364,8 @@ void Platform::RunShell() {
     Step();
     if (!ready) ready = std::chrono::steady_clock::now() - started >= kPromptGrace;
     if (ready) {
-      for (int key = backend_.TakeKey(); key != kNoKey; key = backend_.TakeKey()) {
-        terminal.Key(key);
-      }
+      for (int key : keys_) terminal.Key(key);
+      keys_.clear();
     }
     output.clear();
     bool open = shell.Pump(kPassWaitMs, output);

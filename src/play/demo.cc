@@ -10,6 +10,8 @@ namespace qv {
 void RunDemo(Game& game) {
   Platform& p = game.platform;
   const int row = game.settings.status_row;
+  // Only a key typed during the demo ends it, not one left over from the menus.
+  p.FlushKeys();
   UsePointerShape(p, PointerShapeId::kHourglass);
   ResetBoard(game);
   RepaintPieces(game);

@@ -185,6 +185,36 @@ TEST_F(TickFixture, KeyEndsAPauseAndStaysWaiting) {
   EXPECT_EQ(platform_->ReadKey(), "");
 }
 
+TEST_F(TickFixture, OnlyAKeyTypedDuringAPauseEndsIt) {
+  Start("wait 100\nkey a\nwait 1000\nkey b\nwait 5000\n");
+  RunUntil(200);
+  platform_->Pause(2);  // "a" waited from before: only "b" ends it
+  EXPECT_EQ(backend_->NowMs(), 1100);
+  platform_->Pause(2);  // "b" ended a pause already
+  EXPECT_EQ(backend_->NowMs(), 3100);
+  EXPECT_EQ(platform_->ReadKey(), "");
+}
+
+TEST_F(PlatformTest, KeyboardBufferHoldsFifteenKeysAndBeepsAtTheSixteenth) {
+  Start("wait 10\ntype abcdefghijklmnopq\nwait 1000\n");
+  while (backend_->NowMs() < 500) platform_->Step();
+  EXPECT_EQ(log_.str(), "310 beep\n330 beep\n");  // "p" and "q"
+  std::string read;
+  for (std::string key = platform_->ReadKey(); !key.empty(); key = platform_->ReadKey()) {
+    read += key;
+  }
+  EXPECT_EQ(read, "abcdefghijklmno");
+}
+
+TEST_F(PlatformTest, FlushKeysDropsWhatWasTyped) {
+  Start("wait 10\ntype ab\nwait 100\nkey c\nwait 100\n");
+  while (backend_->NowMs() < 100) platform_->Step();
+  platform_->FlushKeys();
+  EXPECT_EQ(platform_->ReadKey(), "");
+  while (backend_->NowMs() < 200) platform_->Step();
+  EXPECT_EQ(platform_->ReadKey(), "c");
+}
+
 TEST_F(PlatformTest, ScriptRunningOutStopsTheProgram) {
   Start("wait 20\n");
   try {

@@ -611,6 +611,17 @@ TEST_F(PlayFixture, DemoWithoutMovesPassesUntilAKey) {
   EXPECT_EQ(Row(52).substr(26, 28), "Click either button to exit.");
 }
 
+TEST_F(PlayFixture, DemoEndsOnAKeyTypedDuringItNotOnOneFromBefore) {
+  // "b" comes during the flash of the third move, which it cuts short.
+  Start("wait 10\nkey a\nwait 2490\nkey b\nwait 100000\n");
+  Layout("1");
+  while (backend_->NowMs() < 100) platform_->Step();
+  RunDemo(*game_);
+  EXPECT_GE(backend_->NowMs(), 2500);
+  EXPECT_LT(backend_->NowMs(), 2510);
+  EXPECT_TRUE(platform_->ReadKey().empty());  // "b" was taken
+}
+
 TEST_F(PlayFixture, DemoRestartsOnlyAfterTwoMoves) {
   Start("wait 2500\nclick 300 200\nwait 100000\n");
   // Player 2 takes (1, 4) with (1, 6); player 1 is left without pieces after one move, so the

@@ -153,6 +153,14 @@ TEST_F(SetupFixture, LineEntryKeys) {
   }
 }
 
+TEST_F(SetupFixture, LineEntryTakesNoKeyTypedBeforeIt) {
+  // A digit and an Escape typed on the screen before would fill the field and end it at once.
+  Start("wait 10\ntype 7\nkey Escape\nwait 200\ntype 30\nkey Enter\nwait 100000\n");
+  while (backend_->NowMs() < 100) platform_->Step();
+  platform_->LocateText(51, 1);
+  EXPECT_EQ(LineEntry(*platform_, 4, "> "), "30");
+}
+
 TEST_F(SetupFixture, LineEntryFieldStartsAfterThePromptWhereverTheCursorStands) {
   Start("wait 10\ntype 42\nkey Enter\nwait 100000\n");
   platform_->LocateText(52, 1);
