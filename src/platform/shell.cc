@@ -80,6 +80,87 @@ int PaletteIndex(const VTermScreen* screen, VTermColor colour) {
   return NearestPaletteIndex(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
 }
 
+// The hint promises 'EXIT', and the PC's interpreter took its commands in any case; a Unix
+// shell knows only `exit`. Every other spelling of the word becomes an alias of it.
+std::string ExitAliases() {
+  std::string line = "alias";
+  for (int mask = 1; mask < 16; ++mask) {
+    std::string word = "exit";
+    for (int i = 0; i < 4; ++i) {
+      if ((mask >> i) & 1) word[static_cast<std::size_t>(i)] -= 'a' - 'A';
+    }
+    line += " " + word + "=exit";
+  }
+  return line + "\n";
+}
+
+// `text` inside double quotes for the shell: its parameters still expand, as a shell expands the
+// value of ENV before it reads the file.
+std::string DoubleQuoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// A file the interpreter reads as it starts, removed when the shell session is over.
+class StartupFile {
+ public:
+  StartupFile() = default;
+  StartupFile(const StartupFile&) = delete;
+  StartupFile& operator=(const StartupFile&) = delete;
+  ~StartupFile() {
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+
+  // False when no file could be written; the shell then starts without it.
+  bool Write(const std::string& text) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string path =
+        std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/qv-shell-XXXXXX";
+    int fd = mkstemp(path.data());
+    if (fd < 0) return false;
+    path_ = path;
+    bool written = true;
+    for (std::size_t done = 0; done < text.size() && written;) {
+      ssize_t n = write(fd, text.data() + done, text.size() - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (!(n < 0 && errno == EINTR)) {
+        written = false;
+      }
+    }
+    return close(fd) == 0 && written;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Teaches the interpreter EXIT through the file it reads at start: bash its --rcfile, which then
+// reads the user's own ~/.bashrc; every other shell the file named by ENV, which reads the user's
+// ENV file. Without the file the shell starts as it is.
+ShellLaunch LaunchWithExit(const std::string& program, StartupFile& file) {
+  ShellLaunch launch{program, {}, {}};
+  std::string name = program.substr(program.find_last_of('/') + 1);
+  std::string text = ExitAliases();
+  if (name == "bash") {
+    text += "if [ -f ~/.bashrc ]; then . ~/.bashrc; fi\n";
+    if (file.Write(text)) launch.arguments = {"--rcfile", file.path()};
+  } else {
+    const char* own = std::getenv("ENV");
+    if (own != nullptr && *own != '\0') {
+      std::string quoted = DoubleQuoted(own);
+      text += "if [ -r " + quoted + " ]; then . " + quoted + "; fi\n";
+    }
+    if (file.Write(text)) launch.variables = {"ENV=" + file.path()};
+  }
+  return launch;
+}
+
 // The user's interpreter on a pseudo-terminal of 80x25, read and written without blocking.
 class PtyChild {
  public:
@@ -89,7 +170,7 @@ class PtyChild {
   ~PtyChild() { End(); }
 
   // False, with errno set, when there is no pseudo-terminal or no process to be had.
-  bool Start(const std::string& program);
+  bool Start(const ShellLaunch& launch);
   // Waits up to `timeout_ms` for output and appends what arrived to `out`. False once the
   // terminal is closed (nobody holds its other side any more).
   bool Pump(int timeout_ms, std::string& out);
@@ -109,7 +190,7 @@ class PtyChild {
   std::string pending_;
 };
 
-bool PtyChild::Start(const std::string& program) {
+bool PtyChild::Start(const ShellLaunch& launch) {
   // Everything the child needs is built here: between fork and exec only async-signal-safe calls
   // are allowed, and the SDL backend has threads of its own.
   std::vector<std::string> environment;
@@ -117,14 +198,22 @@ bool PtyChild::Start(const std::string& program) {
     std::string_view e(*entry);
     // A size left by the terminal the game was started from would override the pty's own.
     if (e.starts_with("TERM=") || e.starts_with("COLUMNS=") || e.starts_with("LINES=")) continue;
-    environment.emplace_back(e);
+    bool replaced = std::any_of(
+        launch.variables.begin(), launch.variables.end(),
+        [e](const std::string& v) { return e.starts_with(v.substr(0, v.find('=') + 1)); });
+    if (!replaced) environment.emplace_back(e);
   }
   environment.push_back(std::string("TERM=") + kTerminalType);
+  for (const std::string& v : launch.variables) environment.push_back(v);
   std::vector<char*> envp;
   for (std::string& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
+  const std::string& program = launch.program;
   std::string name = program.substr(program.find_last_of('/') + 1);
-  char* argv[] = {name.data(), nullptr};
+  std::vector<std::string> arguments = launch.arguments;
+  std::vector<char*> argv{name.data()};
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
   std::string failure = "Cannot run " + program + "\n";
 
   winsize size{};
@@ -143,7 +232,7 @@ bool PtyChild::Start(const std::string& program) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     close_range(3, ~0U, 0);
-    execve(program.c_str(), argv, envp.data());
+    execve(program.c_str(), argv.data(), envp.data());
     ssize_t ignored = write(2, failure.data(), failure.size());
     (void)ignored;
     _exit(127);
@@ -342,6 +431,9 @@ std::string ShellProgram(const char* shell) {
 // ---- the service ----
 
 void Platform::RunShell() {
+  // Declared before the shell, so that it goes only once the shell has ended.
+  StartupFile startup;
+  ShellLaunch launch = LaunchWithExit(ShellProgram(std::getenv("SHELL")), startup);
   PtyChild shell;
   TerminalScreen terminal([&shell](std::string_view bytes) { shell.Write(bytes); });
   terminal.Adopt(text_);
@@ -351,7 +443,7 @@ void Platform::RunShell() {
     explicit Unbounded(bool& f) : flag(f) { flag = true; }
     ~Unbounded() { flag = false; }
   } unbounded(keys_unbounded_);
-  if (!shell.Start(ShellProgram(std::getenv("SHELL")))) {
+  if (!shell.Start(launch)) {
     text_.PrintText(std::string("Cannot start the command interpreter: ") + std::strerror(errno),
                     true);
     return;

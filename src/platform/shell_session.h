@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text.h"
 
@@ -46,6 +47,14 @@ class TerminalScreen {
   std::function<void(std::string_view)> reply_;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
+};
+
+// How the interpreter is started: its program, the arguments after its name, and the variables
+// (NAME=VALUE) that replace the game's own in its environment.
+struct ShellLaunch {
+  std::string program;
+  std::vector<std::string> arguments;
+  std::vector<std::string> variables;
 };
 
 // The command interpreter to run: `shell` (the value of $SHELL, may be null) when it names an

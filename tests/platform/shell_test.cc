@@ -208,6 +208,13 @@ class ShellTest : public ShellFilesTest {
     } else {
       unsetenv("SHELL");
     }
+    for (const auto& [name, value] : saved_variables_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
     EXPECT_EQ(chdir(saved_cwd_.c_str()), 0);
     ShellFilesTest::TearDown();
   }
@@ -258,7 +265,15 @@ class ShellTest : public ShellFilesTest {
     return all;
   }
 
+  // Sets a variable of the environment for this test only.
+  void SetVariable(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_variables_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    setenv(name.c_str(), value.c_str(), 1);
+  }
+
   std::optional<std::string> saved_shell_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_variables_;
   std::string saved_cwd_;
   std::ostringstream log_;
   std::unique_ptr<HeadlessBackend> backend_;
@@ -277,6 +292,42 @@ TEST_F(ShellTest, TypedCommandRunsBelowTheHintsAndExitReturns) {
   EXPECT_LT(backend_->NowMs(), 3000);  // it returned; the script did not run out
   EXPECT_TRUE(NoChildLeft());
   EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+TEST_F(ShellTest, ExitInAnyCaseReturns) {
+  const struct {
+    const char* shell;
+    const char* word;
+  } kCases[] = {{"/bin/sh", "EXIT"},   {"/bin/sh", "Exit"},   {"/bin/sh", "exit"},
+                {"/bin/bash", "EXIT"}, {"/bin/bash", "eXiT"}, {"/bin/bash", "exit"}};
+  // bash writes its history into the home directory as it ends.
+  SetVariable("HOME", dir_);
+  files_.push_back(dir_ + "/.bash_history");
+  for (const auto& c : kCases) {
+    if (access(c.shell, X_OK) != 0) continue;
+    setenv("SHELL", c.shell, 1);
+    Start(TypedAhead(std::string(c.word) + "\n"));
+    EXPECT_NO_THROW(RunShell()) << c.shell << " " << c.word << "\n" << Screen();
+    EXPECT_TRUE(NoChildLeft());
+  }
+}
+
+TEST_F(ShellTest, TheUsersOwnStartFilesAreStillRead) {
+  SetVariable("HOME", dir_);
+  files_.push_back(dir_ + "/.bash_history");
+  WriteFile(".bashrc", "echo bashrc-$((2 + 3))\n", 0644);
+  SetVariable("ENV", WriteFile("own-env", "echo env-$((3 + 4))\n", 0644));
+  const struct {
+    const char* shell;
+    const char* shows;
+  } kCases[] = {{"/bin/sh", "env-7"}, {"/bin/bash", "bashrc-5"}};
+  for (const auto& c : kCases) {
+    if (access(c.shell, X_OK) != 0) continue;
+    setenv("SHELL", c.shell, 1);
+    Start(TypedAhead("EXIT\n"));
+    EXPECT_NO_THROW(RunShell()) << c.shell << "\n" << Screen();
+    EXPECT_TRUE(Contains(c.shows)) << c.shell << "\n" << Screen();
+  }
 }
 
 TEST_F(ShellTest, KeysTypedOneByOneReachTheShellAndBackspaceErases) {
