@@ -1,0 +1,76 @@
+#ifndef QV_ENGINE_BITS_H_
+#define QV_ENGINE_BITS_H_
+
+#include <bit>
+#include <cstdint>
+
+namespace qv::engine {
+
+// A set of places of one level: 192 bits in three words. Bit i is the place whose index
+// (geometry.h) is i; the places that are no cells are never set in a position.
+struct Bits {
+  std::uint64_t w[3] = {0, 0, 0};
+
+  static constexpr int kSize = 192;
+
+  static constexpr Bits Of(int i) {
+    Bits b;
+    b.w[i >> 6] = std::uint64_t{1} << (i & 63);
+    return b;
+  }
+  // False for any index outside 0..191, so a walk that leaves the array reads an empty place.
+  constexpr bool Has(int i) const {
+    return static_cast<unsigned>(i) < kSize && ((w[i >> 6] >> (i & 63)) & 1) != 0;
+  }
+  constexpr void Add(int i) { w[i >> 6] |= std::uint64_t{1} << (i & 63); }
+  constexpr bool Empty() const { return (w[0] | w[1] | w[2]) == 0; }
+  constexpr bool Any() const { return !Empty(); }
+  constexpr int Count() const {
+    return std::popcount(w[0]) + std::popcount(w[1]) + std::popcount(w[2]);
+  }
+  // The lowest index in the set; the set must not be empty.
+  constexpr int First() const {
+    if (w[0] != 0) return std::countr_zero(w[0]);
+    if (w[1] != 0) return 64 + std::countr_zero(w[1]);
+    return 128 + std::countr_zero(w[2]);
+  }
+  constexpr int PopFirst() {
+    const int i = First();
+    w[i >> 6] &= w[i >> 6] - 1;
+    return i;
+  }
+
+  friend constexpr Bits operator&(Bits a, Bits b) {
+    return {{a.w[0] & b.w[0], a.w[1] & b.w[1], a.w[2] & b.w[2]}};
+  }
+  friend constexpr Bits operator|(Bits a, Bits b) {
+    return {{a.w[0] | b.w[0], a.w[1] | b.w[1], a.w[2] | b.w[2]}};
+  }
+  friend constexpr Bits operator^(Bits a, Bits b) {
+    return {{a.w[0] ^ b.w[0], a.w[1] ^ b.w[1], a.w[2] ^ b.w[2]}};
+  }
+  friend constexpr Bits operator~(Bits a) { return {{~a.w[0], ~a.w[1], ~a.w[2]}}; }
+  constexpr Bits& operator&=(Bits b) { return *this = *this & b; }
+  constexpr Bits& operator|=(Bits b) { return *this = *this | b; }
+  constexpr Bits& operator^=(Bits b) { return *this = *this ^ b; }
+  friend constexpr bool operator==(const Bits&, const Bits&) = default;
+};
+
+// Moves every index up by n (0 < n < 64); what passes the top is lost.
+constexpr Bits Shl(Bits a, int n) {
+  return {
+      {a.w[0] << n, (a.w[1] << n) | (a.w[0] >> (64 - n)), (a.w[2] << n) | (a.w[1] >> (64 - n))}};
+}
+// Moves every index down by n (0 < n < 64); what passes 0 is lost.
+constexpr Bits Shr(Bits a, int n) {
+  return {
+      {(a.w[0] >> n) | (a.w[1] << (64 - n)), (a.w[1] >> n) | (a.w[2] << (64 - n)), a.w[2] >> n}};
+}
+// A shift by a signed index step, -63..63.
+constexpr Bits Shift(Bits a, int step) {
+  return step > 0 ? Shl(a, step) : step < 0 ? Shr(a, -step) : a;
+}
+
+}  // namespace qv::engine
+
+#endif  // QV_ENGINE_BITS_H_

@@ -1,0 +1,172 @@
+#include "engine/position.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "board/rules.h"
+
+namespace qv::engine {
+namespace {
+
+constexpr GameType kGameTypes[] = {GameType::kStandard, GameType::kMultiLevel,
+                                   GameType::kThreeLevel};
+
+TEST(GeometryTest, EveryStepOfTheGridIsItsIndexStep) {
+  for (bool wrap_rule : {false, true}) {
+    for (int d = 0; d < 6; ++d) {
+      for (const Place& p : EvenFirstOrder()) {
+        const Place to = Step(p, kPlaneDirections[d], wrap_rule);
+        const Bits expected = IsCell(to.x, to.y) ? Bits::Of(IndexOf(to.x, to.y)) : Bits{};
+        EXPECT_EQ(Neighbours(Bits::Of(IndexOf(p.x, p.y)), d, wrap_rule), expected)
+            << "from " << p.x << "," << p.y << " direction " << d << " wrap " << wrap_rule;
+      }
+    }
+  }
+}
+
+TEST(GeometryTest, CrossLineStepsReachTheirCellsAndNothingElse) {
+  for (std::size_t k = 0; k < kCrossLines.size(); ++k) {
+    for (const Place& p : EvenFirstOrder()) {
+      for (int reach : {1, 2}) {
+        const int x = p.x + reach * kCrossLines[k].dx;
+        const int y = p.y + reach * kCrossLines[k].dy;
+        const int index = IndexOf(p.x, p.y) + reach * kCrossSteps[k];
+        const bool lands_on_cell = index >= 0 && index < Bits::kSize && kCells.Has(index);
+        ASSERT_EQ(lands_on_cell, IsCell(x, y)) << p.x << "," << p.y << " line " << k;
+        if (lands_on_cell) {
+          EXPECT_EQ(kPlaces[index], (Place{x, y}));
+        }
+      }
+    }
+  }
+}
+
+// Positions of two kinds: random fillings (crowded ones make long lines and full rings under the
+// wrap rule) and positions reached by random legal play from the three-level layout.
+Board RandomFilling(std::mt19937& rng) {
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  const double empty = std::uniform_int_distribution<int>(0, 4)(rng) * 0.2;
+  Board board;
+  for (int level = 1; level <= 3; ++level) {
+    for (const Place& p : EvenFirstOrder()) {
+      const double r = uniform(rng);
+      board.Set({p.x, p.y, level}, r < empty ? 0 : (r < empty + (1 - empty) / 2 ? 1 : 2));
+    }
+  }
+  return board;
+}
+
+Board RandomPlay(std::mt19937& rng, const RuleInputs& rules, int plies) {
+  Board board;
+  for (int level = 1; level <= 3; ++level) {
+    board.Set({7, 8, level}, 1);
+    board.Set({9, 8, level}, 1);
+    board.Set({8, 7, level}, 2);
+    board.Set({8, 9, level}, 2);
+  }
+  RuleInputs turn = rules;
+  for (int i = 0; i < plies; ++i) {
+    const GainTable gains = FillGainTable(board, turn);
+    std::vector<CellRef> legal;
+    for (int level = 1; level <= 3; ++level) {
+      for (const Place& p : EvenFirstOrder()) {
+        if (gains.At(p.x, p.y, level) > 0) legal.push_back({p.x, p.y, level});
+      }
+    }
+    if (!legal.empty()) {
+      MakeMove(board, legal[std::uniform_int_distribution<std::size_t>(0, legal.size() - 1)(rng)],
+               turn);
+    }
+    turn.player1_to_move = !turn.player1_to_move;
+  }
+  return board;
+}
+
+// The engine against the array rules: the gain of every cell on every level, the list of all
+// gains, the board after every legal move, its key, and the way back.
+TEST(PositionPropertyTest, AgreesWithTheArrayRulesOnRandomPositions) {
+  std::mt19937 rng(7);
+  int moves_checked = 0;
+  for (GameType game_type : kGameTypes) {
+    for (bool wrap_rule : {false, true}) {
+      for (int n = 0; n < 40; ++n) {
+        const RuleInputs rules{n % 2 == 0, wrap_rule, game_type};
+        const Board board = n % 4 < 2 ? RandomFilling(rng) : RandomPlay(rng, rules, n * 2);
+        const Position position = FromBoard(board, game_type, wrap_rule, rules.player1_to_move);
+        SCOPED_TRACE(::testing::Message() << "type " << static_cast<int>(game_type) << " wrap "
+                                          << wrap_rule << " position " << n);
+        ASSERT_EQ(ToBoard(position), board);
+        ASSERT_EQ(position.PieceBalance(),
+                  CountPieces(board, game_type).player1 - CountPieces(board, game_type).player2);
+
+        std::array<MoveGain, kMaxMoves> all;
+        const int count = CountAllGains(position, all);
+        std::vector<int> listed_gain(kLevels * Bits::kSize, 0);
+        for (int i = 0; i < count; ++i) listed_gain[all[i].move.code] = all[i].gain;
+        int legal = 0;
+        for (int level = 1; level <= 3; ++level) {
+          for (const Place& p : EvenFirstOrder()) {
+            const CellRef cell{p.x, p.y, level};
+            const Move move = FromCellRef(cell);
+            const int gain = CountGains(board, p.x, p.y, rules)[level];
+            ASSERT_EQ(GainOf(position, move), gain) << p.x << "," << p.y << "," << level;
+            ASSERT_EQ(LegalMoves(position, level - 1).Has(move.Index()), gain > 0);
+            if (gain == 0) {
+              Position unchanged = position;
+              Undo undo;
+              ASSERT_FALSE(Play(unchanged, move, undo));
+              ASSERT_EQ(unchanged, position);
+              continue;
+            }
+            EXPECT_EQ(listed_gain[move.code], gain);
+            ++legal;
+
+            Board expected = board;
+            MakeMove(expected, cell, rules);
+            Position after = position;
+            Undo undo;
+            ASSERT_TRUE(Play(after, move, undo));
+            ASSERT_EQ(ToBoard(after), expected) << p.x << "," << p.y << "," << level;
+            ASSERT_EQ(after.to_move, 1 - position.to_move);
+            ASSERT_EQ(after.key, ComputeKey(after));
+            Unplay(after, undo);
+            ASSERT_EQ(after, position);
+            ++moves_checked;
+          }
+        }
+        EXPECT_EQ(legal, count);
+        EXPECT_EQ(HasLegalMove(position), count > 0);
+      }
+    }
+  }
+  EXPECT_GT(moves_checked, 5000);
+}
+
+TEST(PositionTest, CellRefsAndMovesConvertBothWays) {
+  for (int level = 1; level <= 3; ++level) {
+    for (const Place& p : EvenFirstOrder()) {
+      const CellRef cell{p.x, p.y, level};
+      EXPECT_EQ(ToCellRef(FromCellRef(cell)), cell);
+    }
+  }
+  EXPECT_TRUE(FromCellRef({8, 8, 1}).IsPass());
+  EXPECT_TRUE(FromCellRef({17, 20, 4}).IsPass());
+  EXPECT_EQ(ToCellRef(Move::Pass()), CellRef{});
+}
+
+TEST(PositionTest, PassGivesTheTurnAwayAndBack) {
+  const Board board;
+  Position position = FromBoard(board, GameType::kStandard, false, true);
+  const Position before = position;
+  Undo undo;
+  ASSERT_TRUE(Play(position, Move::Pass(), undo));
+  EXPECT_EQ(position.to_move, 1);
+  EXPECT_EQ(position.key, ComputeKey(position));
+  Unplay(position, undo);
+  EXPECT_EQ(position, before);
+}
+
+}  // namespace
+}  // namespace qv::engine
