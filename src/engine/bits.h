@@ -6,6 +6,19 @@
 
 namespace qv::engine {
 
+// Without a popcount instruction in the target, std::popcount becomes a library call; the
+// arithmetic form inlined here is several times quicker than that call.
+constexpr int PopCount(std::uint64_t x) {
+#if defined(__POPCNT__) || !defined(__x86_64__)
+  return std::popcount(x);
+#else
+  x = x - ((x >> 1) & 0x5555555555555555ULL);
+  x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+  x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+  return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+#endif
+}
+
 // A set of places of one level: 192 bits in three words. Bit i is the place whose index
 // (geometry.h) is i; the places that are no cells are never set in a position.
 struct Bits {
@@ -25,9 +38,7 @@ struct Bits {
   constexpr void Add(int i) { w[i >> 6] |= std::uint64_t{1} << (i & 63); }
   constexpr bool Empty() const { return (w[0] | w[1] | w[2]) == 0; }
   constexpr bool Any() const { return !Empty(); }
-  constexpr int Count() const {
-    return std::popcount(w[0]) + std::popcount(w[1]) + std::popcount(w[2]);
-  }
+  constexpr int Count() const { return PopCount(w[0]) + PopCount(w[1]) + PopCount(w[2]); }
   // The lowest index in the set; the set must not be empty.
   constexpr int First() const {
     if (w[0] != 0) return std::countr_zero(w[0]);

@@ -4,13 +4,6 @@ namespace qv::engine {
 
 namespace {
 
-// The raw shift of a direction, without masking to cells: every user masks the result with the
-// empty cells or a side's pieces, which hold cells only.
-inline Bits Towards(Bits set, int direction, bool wrap_rule) {
-  if (!wrap_rule || direction > kDown) return Shift(set, kSteps[direction]);
-  return Neighbours(set, direction, true);
-}
-
 std::uint64_t SplitMix(std::uint64_t& state) {
   std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
   z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
@@ -118,27 +111,79 @@ Board ToBoard(const Position& position) {
 }
 
 Bits LegalMoves(const Position& position, int level) {
-  if (level >= position.levels) return {};
-  const Bits own = position.Own(level);
-  const Bits opponent = position.Opponent(level);
-  const Bits empty = position.Empty(level);
-  const bool wrap = position.wrap_rule;
-  Bits moves;
-  for (int d = 0; d < 6; ++d) {
-    // The runs of opponent pieces that start next to an own piece grow one step at a time; an
-    // empty cell right after a run is a move. Under the wrap rule a run ends at the latest on the
-    // own piece it started from.
-    Bits run = Towards(own, d, wrap) & opponent;
-    while (run.Any()) {
-      const Bits next = Towards(run, d, wrap);
-      moves |= next & empty;
-      run = next & opponent;
-    }
+  return LegalMovesOf(position, level, position.to_move);
+}
+
+namespace {
+
+template <int kStep>
+inline Bits StepBy(Bits set) {
+  if constexpr (kStep > 0) {
+    return Shl(set, kStep);
+  } else {
+    return Shr(set, -kStep);
   }
+}
+
+template <int kDirection, bool kWrap>
+inline Bits Towards(Bits set) {
+  if constexpr (kWrap && kDirection <= kDown) {
+    return Neighbours(set, kDirection, true);
+  } else {
+    return StepBy<kSteps[kDirection]>(set);
+  }
+}
+
+// All six directions at once: the runs grow side by side, so the loop lasts as long as the longest
+// run and the steps of different directions overlap in the processor.
+template <bool kWrap>
+Bits PlaneMoves(Bits own, Bits opponent, Bits empty) {
+  Bits r0 = Towards<0, kWrap>(own) & opponent;
+  Bits r1 = Towards<1, kWrap>(own) & opponent;
+  Bits r2 = Towards<2, kWrap>(own) & opponent;
+  Bits r3 = Towards<3, kWrap>(own) & opponent;
+  Bits r4 = Towards<4, kWrap>(own) & opponent;
+  Bits r5 = Towards<5, kWrap>(own) & opponent;
+  Bits moves;
+  while ((r0 | r1 | r2 | r3 | r4 | r5).Any()) {
+    r0 = Towards<0, kWrap>(r0);
+    r1 = Towards<1, kWrap>(r1);
+    r2 = Towards<2, kWrap>(r2);
+    r3 = Towards<3, kWrap>(r3);
+    r4 = Towards<4, kWrap>(r4);
+    r5 = Towards<5, kWrap>(r5);
+    moves |= r0 | r1 | r2 | r3 | r4 | r5;
+    r0 &= opponent;
+    r1 &= opponent;
+    r2 &= opponent;
+    r3 &= opponent;
+    r4 &= opponent;
+    r5 &= opponent;
+  }
+  return moves & empty;
+}
+
+template <int kStep>
+inline Bits CrossMoves(Bits far, Bits middle) {
+  return StepBy<-kStep>(middle & StepBy<-kStep>(far));
+}
+
+}  // namespace
+
+Bits LegalMovesOf(const Position& position, int level, int side) {
+  if (level >= position.levels) return {};
+  const Bits own = position.pieces[side][level];
+  const Bits opponent = position.pieces[1 - side][level];
+  const Bits empty = position.Empty(level);
+  Bits moves = position.wrap_rule ? PlaneMoves<true>(own, opponent, empty)
+                                  : PlaneMoves<false>(own, opponent, empty);
   if (position.CrossLines() && level != 1) {
-    const Bits far = position.pieces[position.to_move][2 - level];
-    const Bits middle = position.Opponent(1);
-    for (int step : kCrossSteps) moves |= Shift(middle & Shift(far, -step), -step) & empty;
+    const Bits far = position.pieces[side][2 - level];
+    const Bits middle = position.pieces[1 - side][1];
+    const Bits cross = (middle & far) | CrossMoves<1>(far, middle) | CrossMoves<-1>(far, middle) |
+                       CrossMoves<12>(far, middle) | CrossMoves<-12>(far, middle) |
+                       CrossMoves<11>(far, middle) | CrossMoves<-11>(far, middle);
+    moves |= cross & empty;
   }
   return moves;
 }
@@ -150,6 +195,43 @@ bool HasLegalMove(const Position& position) {
   return false;
 }
 
+namespace {
+
+// Adds the run of opponent pieces from `at` in one direction when an own piece closes it.
+template <int kStep>
+inline void AddRun(int at, Bits own, Bits opponent, Bits& flips) {
+  int i = at + kStep;
+  if (!opponent.Has(i)) return;
+  Bits run;
+  do {
+    run.Add(i);
+    i += kStep;
+  } while (opponent.Has(i));
+  if (own.Has(i)) flips |= run;
+}
+
+// The same round a column under the wrap rule. The ring holds the empty cell `at`, so the walk
+// ends there at the latest.
+template <int kDirection>
+inline void AddRingRun(int at, Bits own, Bits opponent, Bits& flips) {
+  const auto& next = kRing.next[kDirection];
+  int i = next[at];
+  if (!opponent.Has(i)) return;
+  Bits run;
+  do {
+    run.Add(i);
+    i = next[i];
+  } while (opponent.Has(i));
+  if (own.Has(i)) flips |= run;
+}
+
+template <int kStep>
+inline void AddCross(int at, Bits far, Bits middle, Bits& flips) {
+  if (middle.Has(at + kStep) && far.Has(at + 2 * kStep)) flips.Add(at + kStep);
+}
+
+}  // namespace
+
 Flips FlipsOf(const Position& position, Move move) {
   Flips flips;
   if (move.IsPass()) return flips;
@@ -158,25 +240,27 @@ Flips FlipsOf(const Position& position, Move move) {
   if (level >= position.levels || !position.Empty(level).Has(at)) return flips;
   const Bits own = position.Own(level);
   const Bits opponent = position.Opponent(level);
-  for (int d = 0; d < 6; ++d) {
-    Bits run;
-    int i;
-    if (position.wrap_rule && d <= kDown) {
-      // The ring holds the empty cell `at`, so the walk ends there at the latest.
-      const auto& next = kRing.next[d];
-      for (i = next[at]; opponent.Has(i); i = next[i]) run.Add(i);
-    } else {
-      const int step = kSteps[d];
-      for (i = at + step; opponent.Has(i); i += step) run.Add(i);
-    }
-    if (own.Has(i)) flips.plane |= run;
+  if (position.wrap_rule) {
+    AddRingRun<kUp>(at, own, opponent, flips.plane);
+    AddRingRun<kDown>(at, own, opponent, flips.plane);
+  } else {
+    AddRun<kSteps[kUp]>(at, own, opponent, flips.plane);
+    AddRun<kSteps[kDown]>(at, own, opponent, flips.plane);
   }
+  AddRun<kSteps[2]>(at, own, opponent, flips.plane);
+  AddRun<kSteps[3]>(at, own, opponent, flips.plane);
+  AddRun<kSteps[4]>(at, own, opponent, flips.plane);
+  AddRun<kSteps[5]>(at, own, opponent, flips.plane);
   if (position.CrossLines() && level != 1) {
     const Bits far = position.pieces[position.to_move][2 - level];
     const Bits middle = position.Opponent(1);
-    for (int step : kCrossSteps) {
-      if (middle.Has(at + step) && far.Has(at + 2 * step)) flips.middle.Add(at + step);
-    }
+    AddCross<kCrossSteps[0]>(at, far, middle, flips.middle);
+    AddCross<kCrossSteps[1]>(at, far, middle, flips.middle);
+    AddCross<kCrossSteps[2]>(at, far, middle, flips.middle);
+    AddCross<kCrossSteps[3]>(at, far, middle, flips.middle);
+    AddCross<kCrossSteps[4]>(at, far, middle, flips.middle);
+    AddCross<kCrossSteps[5]>(at, far, middle, flips.middle);
+    AddCross<kCrossSteps[6]>(at, far, middle, flips.middle);
   }
   return flips;
 }
@@ -196,6 +280,27 @@ int CountAllGains(const Position& position, std::array<MoveGain, kMaxMoves>& out
     }
   }
   return n;
+}
+
+std::uint64_t Perft(Position& position, int depth) {
+  if (depth == 0) return 1;
+  std::uint64_t paths = 0;
+  bool any = false;
+  Undo undo;
+  for (int level = 0; level < position.levels; ++level) {
+    Bits moves = LegalMoves(position, level);
+    while (moves.Any()) {
+      any = true;
+      Play(position, Move::At(level, moves.PopFirst()), undo);
+      paths += Perft(position, depth - 1);
+      Unplay(position, undo);
+    }
+  }
+  if (any) return paths;
+  Play(position, Move::Pass(), undo);
+  paths = HasLegalMove(position) ? Perft(position, depth - 1) : 1;
+  Unplay(position, undo);
+  return paths;
 }
 
 bool Play(Position& position, Move move, Undo& undo) {

@@ -63,6 +63,8 @@ std::uint64_t ComputeKey(const Position& position);
 
 // The cells of a level where the side to move has a legal move.
 Bits LegalMoves(const Position& position, int level);
+// The same for either side (0: player 1), as if it were to move.
+Bits LegalMovesOf(const Position& position, int level, int side);
 // True when the side to move has a legal move on some level in play.
 bool HasLegalMove(const Position& position);
 
@@ -86,6 +88,10 @@ struct MoveGain {
 // The gain of every legal move of the side to move, level by level, each level in index order.
 // Returns how many were written.
 int CountAllGains(const Position& position, std::array<MoveGain, kMaxMoves>& out);
+
+// Move paths of `depth` plies: a side without a legal move passes (one ply), and a position where
+// neither side can move ends its path early. Pins the rules as a signature.
+std::uint64_t Perft(Position& position, int depth);
 
 // What Play changed, for Unplay to take back.
 struct Undo {

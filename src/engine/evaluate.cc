@@ -1,0 +1,86 @@
+#include "engine/evaluate.h"
+
+namespace qv::engine {
+
+namespace {
+
+// Weights in points; a decided game is worth far more than any sum of them.
+constexpr int kEndsWeight[4] = {0, 8, 30, 120};
+constexpr int kRiskWeight = 40;
+constexpr int kFrontierWeight = 6;
+constexpr int kMobilityWeight = 20;
+constexpr int kPieceWeight = 2;
+
+Bits AllNeighbours(Bits set, bool wrap_rule) {
+  // The four diagonal steps and, without the wrap rule, the two vertical ones are plain shifts.
+  Bits all = Shr(set, 12) | Shl(set, 11) | Shl(set, 12) | Shr(set, 11);
+  if (wrap_rule) {
+    all |= Neighbours(set, kUp, true) | Neighbours(set, kDown, true);
+  } else {
+    all |= Shr(set, 1) | Shl(set, 1);
+  }
+  return all & kCells;
+}
+
+int Balance(Bits own, Bits opponent, Bits mask) {
+  return (own & mask).Count() - (opponent & mask).Count();
+}
+
+}  // namespace
+
+int FinalScore(const Position& position) {
+  const int margin = position.to_move == 0 ? position.PieceBalance() : -position.PieceBalance();
+  if (margin > 0) return kWinScore + margin;
+  if (margin < 0) return -kWinScore + margin;
+  return 0;
+}
+
+Evaluator::Evaluator(GameType, bool wrap_rule) : wrap_rule_(wrap_rule) {
+  // The three lines through a cell run up-down, upper left to lower right and upper right to
+  // lower left; a cell ends a line when its neighbour on one side is off the grid.
+  constexpr int kAxes[3][2] = {{0, 1}, {2, 4}, {3, 5}};
+  Bits cells = kCells;
+  while (cells.Any()) {
+    const int i = cells.PopFirst();
+    int ends = 0;
+    for (const auto& axis : kAxes) {
+      const bool open = Neighbours(Bits::Of(i), axis[0], wrap_rule).Any() &&
+                        Neighbours(Bits::Of(i), axis[1], wrap_rule).Any();
+      if (!open) ++ends;
+    }
+    ends_[ends].Add(i);
+    cell_weight_[i] = kEndsWeight[ends];
+  }
+  unflippable_ = ends_[3];
+  const Bits risky = AllNeighbours(unflippable_, wrap_rule) & ~unflippable_;
+  Bits r = risky;
+  while (r.Any()) cell_weight_[r.PopFirst()] -= kRiskWeight;
+}
+
+int Evaluator::operator()(const Position& position) const {
+  const int me = position.to_move;
+  const int them = 1 - me;
+  int score = 0;
+  int mobility = 0;
+  int any_moves = 0;
+  for (int level = 0; level < position.levels; ++level) {
+    const Bits own = position.pieces[me][level];
+    const Bits opponent = position.pieces[them][level];
+    const Bits empty = position.Empty(level);
+    const int mine = LegalMovesOf(position, level, me).Count();
+    const int theirs = LegalMovesOf(position, level, them).Count();
+    mobility += mine - theirs;
+    any_moves += mine + theirs;
+    for (int e = 1; e <= 3; ++e) score += kEndsWeight[e] * Balance(own, opponent, ends_[e]);
+    score -= kFrontierWeight * Balance(own, opponent, AllNeighbours(empty, wrap_rule_));
+    const Bits open_corners = empty & unflippable_;
+    if (open_corners.Any()) {
+      score -= kRiskWeight * Balance(own, opponent, AllNeighbours(open_corners, wrap_rule_));
+    }
+    score += kPieceWeight * (own.Count() - opponent.Count());
+  }
+  if (any_moves == 0) return FinalScore(position);
+  return score + kMobilityWeight * mobility;
+}
+
+}  // namespace qv::engine
