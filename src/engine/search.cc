@@ -305,7 +305,7 @@ SearchResult Searcher::Run(const Position& position, const SearchLimits& limits)
 }
 
 SearchResult Search(const Position& position, const SearchLimits& limits) {
-  Searcher searcher(18);
+  Searcher searcher;
   return searcher.Run(position, limits);
 }
 

@@ -37,7 +37,10 @@ struct SearchResult {
 // so no result depends on an earlier call).
 class Searcher {
  public:
-  explicit Searcher(int table_bits = 20);
+  // The table holds 2^table_bits entries of 16 bytes. Its size is part of what a result depends
+  // on: equal limits give equal results for searchers of equal size.
+  explicit Searcher(int table_bits = kDefaultTableBits);
+  static constexpr int kDefaultTableBits = 20;
   ~Searcher();
   Searcher(const Searcher&) = delete;
   Searcher& operator=(const Searcher&) = delete;
@@ -49,7 +52,7 @@ class Searcher {
   std::unique_ptr<Impl> impl_;
 };
 
-// One search with fresh tables.
+// One search with fresh tables of the default size.
 SearchResult Search(const Position& position, const SearchLimits& limits);
 
 // The engine's move for the program's board: the side to move by the TurnFlag, the rules by the

@@ -217,8 +217,8 @@ GameRecord PlayGame(const MatchOptions& options, int index, MatchTotals& totals,
 }
 
 GameRecord PlayGame(const MatchOptions& options, int index, MatchTotals& totals) {
-  engine::Searcher a(18);
-  engine::Searcher b(18);
+  engine::Searcher a;
+  engine::Searcher b;
   return PlayGame(options, index, totals, a, b);
 }
 
@@ -228,8 +228,10 @@ MatchTotals RunMatch(
   MatchTotals totals;
   // Each search ages out what the one before it left, so sharing the tables between moves and
   // games changes no result.
-  engine::Searcher searcher_a(options.a == Player::kSearch ? 20 : 1);
-  engine::Searcher searcher_b(options.b == Player::kSearch ? 20 : 1);
+  engine::Searcher searcher_a(options.a == Player::kSearch ? engine::Searcher::kDefaultTableBits
+                                                           : 1);
+  engine::Searcher searcher_b(options.b == Player::kSearch ? engine::Searcher::kDefaultTableBits
+                                                           : 1);
   for (int i = 0; i < options.games; ++i) {
     const GameRecord record = PlayGame(options, i, totals, searcher_a, searcher_b);
     if (after_game) after_game(i, record, totals);

@@ -1,0 +1,80 @@
+// Move-path counts from the start layouts: a signature of the rules. A change of any of these
+// numbers means that the rules changed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/layouts.h"
+#include "board/rules.h"
+#include "engine/position.h"
+
+namespace qv::engine {
+namespace {
+
+Board StartBoard(GameType game_type, int layout) {
+  std::string name = std::to_string(layout);
+  StartPosition start;
+  Board board;
+  SetUpStartPosition(name, game_type, nullptr, start, board);
+  return board;
+}
+
+// The same count by the array rules, the way the computer player sees the moves.
+std::uint64_t ArrayPerft(const Board& board, const RuleInputs& rules, int depth) {
+  if (depth == 0) return 1;
+  const GainTable gains = FillGainTable(board, rules);
+  RuleInputs next = rules;
+  next.player1_to_move = !rules.player1_to_move;
+  std::uint64_t paths = 0;
+  bool any = false;
+  for (int level = 1; level <= 3; ++level) {
+    for (const Place& p : EvenFirstOrder()) {
+      if (gains.At(p.x, p.y, level) == 0) continue;
+      any = true;
+      Board after = board;
+      MakeMove(after, {p.x, p.y, level}, rules);
+      paths += ArrayPerft(after, next, depth - 1);
+    }
+  }
+  if (any) return paths;
+  const GainTable replies = FillGainTable(board, next);
+  for (int level = 1; level <= 3; ++level) {
+    for (const Place& p : EvenFirstOrder()) {
+      if (replies.At(p.x, p.y, level) > 0) return ArrayPerft(board, next, depth - 1);
+    }
+  }
+  return 1;
+}
+
+struct PerftCase {
+  GameType game_type;
+  int layout;
+  bool wrap_rule;
+  int depth;
+  std::uint64_t paths;
+  int array_depth;  // the array rules agree this far (they are much slower)
+  std::uint64_t array_paths;
+};
+
+TEST(PerftTest, MovePathsFromTheStartLayouts) {
+  const PerftCase cases[] = {
+      {GameType::kStandard, 1, false, 9, 584064, 6, 3332},
+      {GameType::kStandard, 2, false, 9, 361676, 6, 2184},
+      // Layout 2 reaches the end of a column within nine plies, where the ring closes.
+      {GameType::kStandard, 2, true, 9, 361680, 6, 2184},
+      {GameType::kMultiLevel, 1, false, 5, 349564, 3, 1996},
+      {GameType::kThreeLevel, 1, false, 6, 896940, 3, 1284},
+  };
+  for (const PerftCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "type " << static_cast<int>(c.game_type) << " layout "
+                                      << c.layout << " wrap " << c.wrap_rule);
+    const Board board = StartBoard(c.game_type, c.layout);
+    Position position = FromBoard(board, c.game_type, c.wrap_rule, true);
+    EXPECT_EQ(Perft(position, c.depth), c.paths);
+    EXPECT_EQ(Perft(position, c.array_depth), c.array_paths);
+    EXPECT_EQ(ArrayPerft(board, {true, c.wrap_rule, c.game_type}, c.array_depth), c.array_paths);
+  }
+}
+
+}  // namespace
+}  // namespace qv::engine

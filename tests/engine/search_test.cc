@@ -1,0 +1,153 @@
+#include "engine/search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "board/layouts.h"
+#include "board/rules.h"
+
+namespace qv::engine {
+namespace {
+
+Board StartBoard(GameType game_type) {
+  std::string name = "1";
+  StartPosition start;
+  Board board;
+  SetUpStartPosition(name, game_type, nullptr, start, board);
+  return board;
+}
+
+// A crowded position: every cell of the levels in play filled at random except `empty` of them.
+Position NearlyFull(std::mt19937& rng, GameType game_type, bool wrap_rule, int empty) {
+  Board board;
+  std::vector<CellRef> cells;
+  for (int level = 1; level <= LevelsInPlay(game_type); ++level) {
+    for (const Place& p : EvenFirstOrder()) cells.push_back({p.x, p.y, level});
+  }
+  std::shuffle(cells.begin(), cells.end(), rng);
+  for (std::size_t i = empty; i < cells.size(); ++i) board.Set(cells[i], 1 + rng() % 2);
+  return FromBoard(board, game_type, wrap_rule, true);
+}
+
+// Best play to the end by plain minimax, without any of the search's shortcuts.
+int Solve(Position& position, bool after_pass) {
+  int best = -2 * kWinScore;
+  bool any = false;
+  Undo undo;
+  for (int level = 0; level < position.levels; ++level) {
+    Bits moves = LegalMoves(position, level);
+    while (moves.Any()) {
+      any = true;
+      Play(position, Move::At(level, moves.PopFirst()), undo);
+      best = std::max(best, -Solve(position, false));
+      Unplay(position, undo);
+    }
+  }
+  if (any) return best;
+  if (after_pass) return FinalScore(position);
+  Play(position, Move::Pass(), undo);
+  const int score = -Solve(position, true);
+  Unplay(position, undo);
+  return score;
+}
+
+TEST(SearchTest, SolvesTheLastMovesExactly) {
+  std::mt19937 rng(3);
+  int solved = 0;
+  for (GameType game_type : {GameType::kStandard, GameType::kMultiLevel, GameType::kThreeLevel}) {
+    for (bool wrap_rule : {false, true}) {
+      for (int n = 0; n < 6; ++n) {
+        Position position = NearlyFull(rng, game_type, wrap_rule, 6 + n % 3);
+        if (!HasLegalMove(position)) continue;
+        SCOPED_TRACE(::testing::Message() << "type " << static_cast<int>(game_type) << " wrap "
+                                          << wrap_rule << " position " << n);
+        const SearchResult result = Search(position, SearchLimits{});
+        ASSERT_TRUE(result.exact);
+        EXPECT_EQ(result.score, Solve(position, false));
+        // The move chosen keeps that result.
+        Undo undo;
+        ASSERT_TRUE(Play(position, result.move, undo));
+        EXPECT_EQ(-Solve(position, false), result.score);
+        ++solved;
+      }
+    }
+  }
+  EXPECT_GT(solved, 20);
+}
+
+TEST(SearchTest, ANodeBudgetGivesTheSameResultEveryTime) {
+  for (GameType game_type : {GameType::kStandard, GameType::kMultiLevel, GameType::kThreeLevel}) {
+    const Position position = FromBoard(StartBoard(game_type), game_type, false, true);
+    SearchLimits limits;
+    limits.max_nodes = 20000;
+    const SearchResult first = Search(position, limits);
+    // A searcher that has worked on other positions before must not remember them.
+    Searcher searcher;
+    SearchLimits short_limits;
+    short_limits.max_nodes = 300;
+    for (int i = 0; i < 70; ++i) {  // more searches than the table tells apart by generation
+      Position other = position;
+      Undo undo;
+      Play(other, first.move, undo);
+      searcher.Run(other, short_limits);
+    }
+    searcher.Run(position, short_limits);
+    const SearchResult again = searcher.Run(position, limits);
+    EXPECT_EQ(again.move, first.move);
+    EXPECT_EQ(again.score, first.score);
+    EXPECT_EQ(again.depth, first.depth);
+    EXPECT_EQ(again.nodes, first.nodes);
+    EXPECT_LE(first.nodes, limits.max_nodes + 1);
+    EXPECT_GE(first.depth, 4);
+  }
+}
+
+TEST(SearchTest, StopsOnItsClock) {
+  const Position position =
+      FromBoard(StartBoard(GameType::kThreeLevel), GameType::kThreeLevel, false, true);
+  std::int64_t now = 0;
+  SearchLimits limits;
+  limits.time_us = 5000;
+  limits.clock_us = [&now] { return now += 100; };  // 0.1 ms per look at the clock
+  const SearchResult result = Search(position, limits);
+  EXPECT_LE(now, 5000 + 200);
+  EXPECT_FALSE(result.move.IsPass());
+  EXPECT_GT(GainOf(position, result.move), 0);
+}
+
+TEST(SearchTest, PassesOnlyWithoutALegalMove) {
+  // Player 2's one piece sits below three of player 1's at the top of column 8, with no empty cell
+  // beyond them; player 1 can take it from below.
+  Board board;
+  for (int y : {1, 3, 5}) board.Set({8, y, 1}, 1);
+  board.Set({8, 7, 1}, 2);
+  const SearchResult blocked =
+      Search(FromBoard(board, GameType::kStandard, false, false), SearchLimits{});
+  EXPECT_TRUE(blocked.move.IsPass());
+  EXPECT_FALSE(blocked.exact);
+  EXPECT_EQ(SuggestMove(board, GameType::kStandard, false, false, SearchLimits{}), std::nullopt);
+
+  const auto move = SuggestMove(board, GameType::kStandard, false, true, SearchLimits{});
+  ASSERT_TRUE(move.has_value());
+  EXPECT_EQ(*move, (CellRef{8, 9, 1}));  // the one move
+}
+
+TEST(SearchTest, SuggestsALegalMoveOfTheArrayRules) {
+  for (GameType game_type : {GameType::kStandard, GameType::kMultiLevel, GameType::kThreeLevel}) {
+    for (bool player1 : {true, false}) {
+      const Board board = StartBoard(game_type);
+      SearchLimits limits;
+      limits.max_nodes = 5000;
+      const auto move = SuggestMove(board, game_type, false, player1, limits);
+      ASSERT_TRUE(move.has_value());
+      Board after = board;
+      EXPECT_TRUE(MakeMove(after, *move, {player1, false, game_type}).made);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv::engine
