@@ -1,0 +1,309 @@
+// The engine beside the array rules, figure for figure: each benchmark is registered twice,
+// ".../array" and ".../engine", over the same positions, so that every figure is also a ratio.
+// scripts/bench-report turns a run into docs/performance.md.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/layouts.h"
+#include "board/rules.h"
+#include "engine/search.h"
+
+namespace qv {
+namespace {
+
+Board StartBoard(GameType game_type, int layout = 1) {
+  std::string name = std::to_string(layout);
+  StartPosition start;
+  Board board;
+  SetUpStartPosition(name, game_type, nullptr, start, board);
+  return board;
+}
+
+struct Sample {
+  Board board;
+  RuleInputs rules;
+};
+
+// Positions of a game at every stage: seeded random play from the start layout, one position
+// every few turns until the game ends.
+std::vector<Sample> Samples(GameType game_type) {
+  std::mt19937 rng(11);
+  std::vector<Sample> samples;
+  for (int game = 0; game < 4; ++game) {
+    Board board = StartBoard(game_type);
+    RuleInputs rules{true, false, game_type};
+    int forfeits = 0;
+    for (int turn = 0; forfeits < 2; ++turn) {
+      const GainTable gains = FillGainTable(board, rules);
+      std::vector<CellRef> legal;
+      for (int level = 1; level <= 3; ++level) {
+        for (const Place& p : EvenFirstOrder()) {
+          if (gains.At(p.x, p.y, level) > 0) legal.push_back({p.x, p.y, level});
+        }
+      }
+      if (turn % 5 == 0 && !legal.empty()) samples.push_back({board, rules});
+      if (legal.empty()) {
+        ++forfeits;
+      } else {
+        forfeits = 0;
+        MakeMove(board, legal[rng() % legal.size()], rules);
+      }
+      rules.player1_to_move = !rules.player1_to_move;
+    }
+  }
+  return samples;
+}
+
+std::vector<engine::Position> ToPositions(const std::vector<Sample>& samples) {
+  std::vector<engine::Position> positions;
+  for (const Sample& s : samples) {
+    positions.push_back(
+        engine::FromBoard(s.board, s.rules.game_type, s.rules.wrap_rule, s.rules.player1_to_move));
+  }
+  return positions;
+}
+
+// Gain counting over every cell: the computer player's table, and the engine's list of gains.
+void GainsArray(benchmark::State& state, GameType game_type) {
+  const std::vector<Sample> samples = Samples(game_type);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const Sample& s = samples[i++ % samples.size()];
+    benchmark::DoNotOptimize(FillGainTable(s.board, s.rules));
+  }
+  state.counters["positions"] = static_cast<double>(samples.size());
+}
+
+void GainsEngine(benchmark::State& state, GameType game_type) {
+  const std::vector<engine::Position> positions = ToPositions(Samples(game_type));
+  std::array<engine::MoveGain, engine::kMaxMoves> gains;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(engine::CountAllGains(positions[i++ % positions.size()], gains));
+    benchmark::ClobberMemory();
+  }
+  state.counters["positions"] = static_cast<double>(positions.size());
+}
+
+// Making a move and taking it back, over every legal move of the sample positions. The array
+// board has no way back: a copy is kept, as a search over it would.
+void MakeArray(benchmark::State& state, GameType game_type) {
+  const std::vector<Sample> samples = Samples(game_type);
+  std::vector<std::pair<std::size_t, CellRef>> moves;
+  for (std::size_t s = 0; s < samples.size(); ++s) {
+    const GainTable gains = FillGainTable(samples[s].board, samples[s].rules);
+    for (int level = 1; level <= 3; ++level) {
+      for (const Place& p : EvenFirstOrder()) {
+        if (gains.At(p.x, p.y, level) > 0) moves.push_back({s, CellRef{p.x, p.y, level}});
+      }
+    }
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const auto& [s, cell] = moves[i++ % moves.size()];
+    Board copy = samples[s].board;
+    benchmark::DoNotOptimize(MakeMove(copy, cell, samples[s].rules));
+    benchmark::DoNotOptimize(copy);
+  }
+}
+
+void MakeEngine(benchmark::State& state, GameType game_type) {
+  std::vector<engine::Position> positions = ToPositions(Samples(game_type));
+  std::vector<std::pair<std::size_t, engine::Move>> moves;
+  for (std::size_t s = 0; s < positions.size(); ++s) {
+    for (int level = 0; level < positions[s].levels; ++level) {
+      engine::Bits legal = engine::LegalMoves(positions[s], level);
+      while (legal.Any()) moves.push_back({s, engine::Move::At(level, legal.PopFirst())});
+    }
+  }
+  std::size_t i = 0;
+  engine::Undo undo;
+  for (auto _ : state) {
+    const auto& [s, move] = moves[i++ % moves.size()];
+    engine::Play(positions[s], move, undo);
+    benchmark::DoNotOptimize(positions[s]);
+    engine::Unplay(positions[s], undo);
+  }
+}
+
+// Move paths from the start layout; the counter "paths" is the signature the tests pin.
+std::uint64_t ArrayPerft(const Board& board, const RuleInputs& rules, int depth) {
+  if (depth == 0) return 1;
+  const GainTable gains = FillGainTable(board, rules);
+  RuleInputs next = rules;
+  next.player1_to_move = !rules.player1_to_move;
+  std::uint64_t paths = 0;
+  bool any = false;
+  for (int level = 1; level <= 3; ++level) {
+    for (const Place& p : EvenFirstOrder()) {
+      if (gains.At(p.x, p.y, level) == 0) continue;
+      any = true;
+      Board after = board;
+      MakeMove(after, {p.x, p.y, level}, rules);
+      paths += ArrayPerft(after, next, depth - 1);
+    }
+  }
+  if (any) return paths;
+  const GainTable replies = FillGainTable(board, next);
+  for (int level = 1; level <= 3; ++level) {
+    for (const Place& p : EvenFirstOrder()) {
+      if (replies.At(p.x, p.y, level) > 0) return ArrayPerft(board, next, depth - 1);
+    }
+  }
+  return 1;
+}
+
+void PerftArray(benchmark::State& state, GameType game_type, int layout, int depth) {
+  const Board board = StartBoard(game_type, layout);
+  std::uint64_t paths = 0;
+  for (auto _ : state) paths = ArrayPerft(board, {true, false, game_type}, depth);
+  state.counters["paths"] = static_cast<double>(paths);
+  state.counters["paths_per_second"] =
+      benchmark::Counter(static_cast<double>(paths), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void PerftEngine(benchmark::State& state, GameType game_type, int layout, int depth) {
+  engine::Position position =
+      engine::FromBoard(StartBoard(game_type, layout), game_type, false, true);
+  std::uint64_t paths = 0;
+  for (auto _ : state) paths = engine::Perft(position, depth);
+  state.counters["paths"] = static_cast<double>(paths);
+  state.counters["paths_per_second"] =
+      benchmark::Counter(static_cast<double>(paths), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The array rules searched as the engine searches at its simplest: plain alpha-beta to a fixed
+// depth, judged by the mobility of both sides, every node costing a gain table.
+int ArrayAlphaBeta(const Board& board, const RuleInputs& rules, int depth, int alpha, int beta,
+                   std::uint64_t& nodes) {
+  ++nodes;
+  const GainTable gains = FillGainTable(board, rules);
+  RuleInputs next = rules;
+  next.player1_to_move = !rules.player1_to_move;
+  if (depth == 0) {
+    const GainTable replies = FillGainTable(board, next);
+    int mobility = 0;
+    for (int level = 1; level <= 3; ++level) {
+      for (const Place& p : EvenFirstOrder()) {
+        mobility += (gains.At(p.x, p.y, level) > 0) - (replies.At(p.x, p.y, level) > 0);
+      }
+    }
+    return mobility;
+  }
+  bool any = false;
+  for (int level = 1; level <= 3; ++level) {
+    for (const Place& p : EvenFirstOrder()) {
+      if (gains.At(p.x, p.y, level) == 0) continue;
+      any = true;
+      Board after = board;
+      MakeMove(after, {p.x, p.y, level}, rules);
+      alpha = std::max(alpha, -ArrayAlphaBeta(after, next, depth - 1, -beta, -alpha, nodes));
+      if (alpha >= beta) return alpha;
+    }
+  }
+  if (!any) return -ArrayAlphaBeta(board, next, depth - 1, -beta, -alpha, nodes);
+  return alpha;
+}
+
+void SearchArray(benchmark::State& state, GameType game_type) {
+  const Board board = StartBoard(game_type);
+  std::uint64_t nodes = 0;
+  for (auto _ : state) {
+    ArrayAlphaBeta(board, {true, false, game_type}, game_type == GameType::kStandard ? 6 : 4, -1000,
+                   1000, nodes);
+  }
+  state.counters["nodes_per_second"] =
+      benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
+}
+
+void SearchEngine(benchmark::State& state, GameType game_type) {
+  const engine::Position position =
+      engine::FromBoard(StartBoard(game_type), game_type, false, true);
+  engine::Searcher searcher;
+  engine::SearchLimits limits;
+  limits.max_nodes = 1000000;
+  std::uint64_t nodes = 0;
+  int depth = 0;
+  for (auto _ : state) {
+    const engine::SearchResult result = searcher.Run(position, limits);
+    nodes += result.nodes;
+    depth = result.depth;
+  }
+  state.counters["nodes_per_second"] =
+      benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
+  state.counters["depth"] = depth;
+}
+
+// Plies searched from the start layout within one second.
+void SearchDepthEngine(benchmark::State& state, GameType game_type) {
+  const engine::Position position =
+      engine::FromBoard(StartBoard(game_type), game_type, false, true);
+  engine::Searcher searcher;
+  engine::SearchLimits limits;
+  limits.time_us = 1000000;
+  int depth = 0;
+  for (auto _ : state) depth = searcher.Run(position, limits).depth;
+  state.counters["depth"] = depth;
+}
+
+const char* TypeName(GameType game_type) {
+  switch (game_type) {
+    case GameType::kStandard:
+      return "standard";
+    case GameType::kMultiLevel:
+      return "multi_level";
+    default:
+      return "three_level";
+  }
+}
+
+void Register() {
+  for (GameType t : {GameType::kStandard, GameType::kMultiLevel, GameType::kThreeLevel}) {
+    const std::string type = TypeName(t);
+    benchmark::RegisterBenchmark(("gains/" + type + "/array").c_str(), GainsArray, t);
+    benchmark::RegisterBenchmark(("gains/" + type + "/engine").c_str(), GainsEngine, t);
+    benchmark::RegisterBenchmark(("make_unmake/" + type + "/array").c_str(), MakeArray, t);
+    benchmark::RegisterBenchmark(("make_unmake/" + type + "/engine").c_str(), MakeEngine, t);
+  }
+  struct PerftCase {
+    GameType type;
+    int layout;
+    int depth;
+  };
+  for (const PerftCase& c :
+       {PerftCase{GameType::kStandard, 1, 6}, PerftCase{GameType::kStandard, 2, 6},
+        PerftCase{GameType::kMultiLevel, 1, 3}, PerftCase{GameType::kThreeLevel, 1, 3}}) {
+    const std::string name = std::string("perft/") + TypeName(c.type) + "_layout" +
+                             std::to_string(c.layout) + "_depth" + std::to_string(c.depth);
+    benchmark::RegisterBenchmark((name + "/array").c_str(), PerftArray, c.type, c.layout, c.depth)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((name + "/engine").c_str(), PerftEngine, c.type, c.layout, c.depth)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (GameType t : {GameType::kStandard, GameType::kMultiLevel, GameType::kThreeLevel}) {
+    const std::string type = TypeName(t);
+    benchmark::RegisterBenchmark(("search/" + type + "/array").c_str(), SearchArray, t)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("search/" + type + "/engine").c_str(), SearchEngine, t)
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RegisterBenchmark("search_depth_in_1s/standard/engine", SearchDepthEngine,
+                               GameType::kStandard)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+}
+
+}  // namespace
+}  // namespace qv
+
+int main(int argc, char** argv) {
+  qv::Register();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
