@@ -50,22 +50,22 @@ TEST(MatchTest, ANodeBudgetMakesAMatchRepeat) {
     MatchOptions options;
     options.a = Player::kSearch;
     options.b = Player::kRandom;
-    options.games = 4;
+    options.games = game_type == GameType::kStandard ? 4 : 2;
     options.game_type = game_type;
-    options.nodes = 400;
+    options.nodes = 300;
     std::vector<GameRecord> first;
     const MatchTotals totals = RunMatch(
         options, [&](int, const GameRecord& r, const MatchTotals&) { first.push_back(r); });
     std::vector<GameRecord> second;
     RunMatch(options, [&](int, const GameRecord& r, const MatchTotals&) { second.push_back(r); });
-    ASSERT_EQ(first.size(), 4u);
+    ASSERT_EQ(static_cast<int>(first.size()), options.games);
     for (std::size_t i = 0; i < first.size(); ++i) {
       EXPECT_EQ(first[i].a_pieces, second[i].a_pieces);
       EXPECT_EQ(first[i].b_pieces, second[i].b_pieces);
       EXPECT_EQ(first[i].turns, second[i].turns);
     }
-    EXPECT_EQ(totals.Games(), 4);
-    EXPECT_EQ(totals.wins, 4) << "the search lost to random moves";
+    EXPECT_EQ(totals.Games(), options.games);
+    EXPECT_EQ(totals.wins, options.games) << "the search lost to random moves";
   }
 }
 

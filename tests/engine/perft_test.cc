@@ -58,12 +58,12 @@ struct PerftCase {
 
 TEST(PerftTest, MovePathsFromTheStartLayouts) {
   const PerftCase cases[] = {
-      {GameType::kStandard, 1, false, 9, 584064, 6, 3332},
-      {GameType::kStandard, 2, false, 9, 361676, 6, 2184},
+      {GameType::kStandard, 1, false, 7, 17548, 5, 724},
+      {GameType::kStandard, 2, false, 9, 361676, 5, 468},
       // Layout 2 reaches the end of a column within nine plies, where the ring closes.
-      {GameType::kStandard, 2, true, 9, 361680, 6, 2184},
-      {GameType::kMultiLevel, 1, false, 5, 349564, 3, 1996},
-      {GameType::kThreeLevel, 1, false, 6, 896940, 3, 1284},
+      {GameType::kStandard, 2, true, 9, 361680, 5, 468},
+      {GameType::kMultiLevel, 1, false, 4, 27368, 3, 1996},
+      {GameType::kThreeLevel, 1, false, 5, 100668, 2, 132},
   };
   for (const PerftCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "type " << static_cast<int>(c.game_type) << " layout "

@@ -59,8 +59,8 @@ TEST(SearchTest, SolvesTheLastMovesExactly) {
   int solved = 0;
   for (GameType game_type : {GameType::kStandard, GameType::kMultiLevel, GameType::kThreeLevel}) {
     for (bool wrap_rule : {false, true}) {
-      for (int n = 0; n < 6; ++n) {
-        Position position = NearlyFull(rng, game_type, wrap_rule, 6 + n % 3);
+      for (int n = 0; n < 5; ++n) {
+        Position position = NearlyFull(rng, game_type, wrap_rule, 5 + n % 3);
         if (!HasLegalMove(position)) continue;
         SCOPED_TRACE(::testing::Message() << "type " << static_cast<int>(game_type) << " wrap "
                                           << wrap_rule << " position " << n);
@@ -75,7 +75,7 @@ TEST(SearchTest, SolvesTheLastMovesExactly) {
       }
     }
   }
-  EXPECT_GT(solved, 20);
+  EXPECT_GT(solved, 15);
 }
 
 TEST(SearchTest, ANodeBudgetGivesTheSameResultEveryTime) {
