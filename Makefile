@@ -8,7 +8,7 @@ PREFIX        ?= /usr/local
 # The game's files when it is played with `make run`: kept by `make clean`, ignored by git.
 RUN_DIR       ?= run
 
-.PHONY: run test build build-asan package package-check install format format-check clean
+.PHONY: run test build build-asan bench strength package package-check install format format-check clean
 
 # Only the game: the tests and benchmarks are not needed to play.
 run:
@@ -50,6 +50,14 @@ test: build build-asan format-check
 	@if command -v dpkg-deb >/dev/null && command -v cpack >/dev/null; then \
 	  $(MAKE) --no-print-directory package-check; \
 	else echo "no dpkg-deb here: the package is not built"; fi
+
+# The engine's figures beside the array rules, written to docs/performance.md.
+bench: build
+	scripts/bench-report $(BUILD)
+
+# The engine's strength matches (a quarter of an hour on seven cores), for docs/performance.md.
+strength: build
+	scripts/strength $(BUILD)
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')

@@ -3,7 +3,11 @@
 // scripts/bench-report turns a run into docs/performance.md.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <fstream>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -299,11 +303,105 @@ void Register() {
 }  // namespace
 }  // namespace qv
 
+namespace qv {
+namespace {
+
+// Prints as usual and keeps every figure, for the table of docs/performance.md.
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  struct Figure {
+    double cpu_time = 0;
+    std::string unit;
+    std::map<std::string, double> counters;
+  };
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      Figure f;
+      f.cpu_time = run.GetAdjustedCPUTime();
+      f.unit = benchmark::GetTimeUnitString(run.time_unit);
+      for (const auto& [name, counter] : run.counters) f.counters[name] = counter.value;
+      std::string name = run.benchmark_name();
+      if (const auto cut = name.find("/iterations:"); cut != std::string::npos) name.resize(cut);
+      figures_[name] = f;
+    }
+  }
+
+  // One row per pair: the array rules, the engine, and how many times faster the engine is.
+  std::string Markdown() const {
+    std::ostringstream out;
+    out << "| benchmark | array rules | engine | engine faster |\n|---|---|---|---|\n";
+    for (const auto& [name, engine] : figures_) {
+      const std::string suffix = "/engine";
+      if (name.size() < suffix.size() ||
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        continue;
+      }
+      const std::string base = name.substr(0, name.size() - suffix.size());
+      const auto array = figures_.find(base + "/array");
+      const auto rate = engine.counters.find("nodes_per_second");
+      out << "| " << base << " | ";
+      if (rate != engine.counters.end()) {
+        const double array_rate =
+            array == figures_.end() ? 0 : array->second.counters.at("nodes_per_second");
+        out << Rate(array_rate) << " | " << Rate(rate->second) << " (depth "
+            << Number(engine.counters.at("depth")) << ") | " << Ratio(rate->second, array_rate)
+            << " |\n";
+      } else if (array == figures_.end()) {
+        out << "| depth " << Number(engine.counters.at("depth")) << " |  |\n";
+      } else {
+        out << Time(array->second) << " | " << Time(engine) << " | "
+            << Ratio(array->second.cpu_time, engine.cpu_time) << " |\n";
+      }
+    }
+    return out.str();
+  }
+
+ private:
+  // Three significant digits, and no exponent.
+  static std::string Number(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, v >= 100 ? "%.0f" : v >= 10 ? "%.1f" : "%.2f", v);
+    return text;
+  }
+  static std::string Time(const Figure& f) { return Number(f.cpu_time) + " " + f.unit; }
+  static std::string Rate(double per_second) {
+    return per_second <= 0 ? "-" : Number(per_second / 1e6) + " M nodes/s";
+  }
+  static std::string Ratio(double a, double b) {
+    return a <= 0 || b <= 0 ? "-" : Number(a / b) + "x";
+  }
+
+  std::map<std::string, Figure> figures_;
+};
+
+}  // namespace
+}  // namespace qv
+
+// --markdown=FILE also writes the table of figures to FILE.
 int main(int argc, char** argv) {
+  std::string markdown;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--markdown=", 0) == 0) {
+      markdown = arg.substr(11);
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
   qv::Register();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  qv::TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  if (!markdown.empty()) {
+    std::ofstream out(markdown);
+    out << reporter.Markdown();
+    if (!out) return 1;
+  }
   return 0;
 }

@@ -225,6 +225,30 @@ inline void AddRingRun(int at, Bits own, Bits opponent, Bits& flips) {
   if (own.Has(i)) flips |= run;
 }
 
+// Counting alone, for the gains: the same walks without building the sets.
+template <int kStep>
+inline int RunLength(int at, Bits own, Bits opponent) {
+  int i = at + kStep;
+  int n = 0;
+  while (opponent.Has(i)) {
+    ++n;
+    i += kStep;
+  }
+  return own.Has(i) ? n : 0;
+}
+
+template <int kDirection>
+inline int RingRunLength(int at, Bits own, Bits opponent) {
+  const auto& next = kRing.next[kDirection];
+  int i = next[at];
+  int n = 0;
+  while (opponent.Has(i)) {
+    ++n;
+    i = next[i];
+  }
+  return own.Has(i) ? n : 0;
+}
+
 template <int kStep>
 inline void AddCross(int at, Bits far, Bits middle, Bits& flips) {
   if (middle.Has(at + kStep) && far.Has(at + 2 * kStep)) flips.Add(at + kStep);
@@ -265,6 +289,29 @@ Flips FlipsOf(const Position& position, Move move) {
   return flips;
 }
 
+namespace {
+
+// The pieces a legal move at `at` captures.
+int CapturedBy(const Position& position, int level, int at) {
+  const Bits own = position.Own(level);
+  const Bits opponent = position.Opponent(level);
+  int n = RunLength<kSteps[2]>(at, own, opponent) + RunLength<kSteps[3]>(at, own, opponent) +
+          RunLength<kSteps[4]>(at, own, opponent) + RunLength<kSteps[5]>(at, own, opponent);
+  if (position.wrap_rule) {
+    n += RingRunLength<kUp>(at, own, opponent) + RingRunLength<kDown>(at, own, opponent);
+  } else {
+    n += RunLength<kSteps[kUp]>(at, own, opponent) + RunLength<kSteps[kDown]>(at, own, opponent);
+  }
+  if (position.CrossLines() && level != 1) {
+    const Bits far = position.pieces[position.to_move][2 - level];
+    const Bits middle = position.Opponent(1);
+    for (int step : kCrossSteps) n += middle.Has(at + step) && far.Has(at + 2 * step);
+  }
+  return n;
+}
+
+}  // namespace
+
 int GainOf(const Position& position, Move move) {
   const int captured = FlipsOf(position, move).Count();
   return captured > 0 ? captured + 1 : 0;
@@ -275,8 +322,8 @@ int CountAllGains(const Position& position, std::array<MoveGain, kMaxMoves>& out
   for (int level = 0; level < position.levels; ++level) {
     Bits moves = LegalMoves(position, level);
     while (moves.Any()) {
-      const Move move = Move::At(level, moves.PopFirst());
-      out[n++] = MoveGain{move, FlipsOf(position, move).Count() + 1};
+      const int at = moves.PopFirst();
+      out[n++] = MoveGain{Move::At(level, at), CapturedBy(position, level, at) + 1};
     }
   }
   return n;
