@@ -9,6 +9,10 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--help") {
+    std::fputs(qv::match::kUsage, stdout);
+    return 0;
+  }
   std::string error;
   const auto options = qv::match::ParseArguments(args, error);
   if (!options) {
