@@ -57,6 +57,9 @@ struct Game {
   CellRef current_cell;
   bool turn_flag = false;  // set: player 1 to move; clear at start-up (demo mode: player 2 first)
   MoveHistory history;
+  // Set once start-up has read the settings record: until then the settings hold defaults, and
+  // closing the window must not write them over the user's file.
+  bool settings_read = false;
   // The help window, installed by start-up (the button bar opens it from the clock button).
   std::function<void()> open_help;
 

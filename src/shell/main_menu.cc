@@ -157,6 +157,7 @@ std::string FirstMoverName(const Settings& s) {
 }
 
 void SaveSettingsOnClose(Game& game) {
+  if (!game.settings_read) return;
   // Nobody is left to click an error away: an error here is only remembered.
   game.platform.errors().SetHandler([&game](int) { game.settings.error_flag = kTrue; });
   WriteSettingsRecord(game);
@@ -267,6 +268,7 @@ void SaveSettingsOnClose(Game& game) {
   p.SetPointerRange(10, 10, 630, game.wide() ? 470 : 340);
   ReadColourDefaults(game);
   ReadSettingsRecord(game);
+  game.settings_read = true;
   s.tournament_conditions = kTrue;
   SetCrossPointer(game);
   RedrawGrid(game);

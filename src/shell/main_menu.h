@@ -17,7 +17,8 @@ std::string SkillLevelText(int skill_level);
 // "Player 1", "Player 2" or "Computer": who moves first.
 std::string FirstMoverName(const Settings& settings);
 
-// What closing the window does: the settings record is written as QUIT writes it.
+// What closing the window does: the settings record is written as QUIT writes it, once start-up
+// has read it (a window closed before that leaves the file as it was).
 void SaveSettingsOnClose(Game& game);
 
 }  // namespace qv
