@@ -91,6 +91,12 @@ int main(int argc, char** argv) {
     } catch (const qv::ProgramStop&) {
       // QUIT, a fatal start-up message, or the window closed (the settings are saved then).
     }
+    if (backend.DisplayLost()) {
+      std::cerr << "quorvinta: the connection to the display was lost\n";
+      return 1;
+    }
+    // Start-up has said that the game cannot run here.
+    if (!backend.DisplayOffers(12) && !backend.DisplayOffers(9)) return 1;
   } catch (const std::exception& e) {
     std::cerr << "quorvinta: " << e.what() << "\n";
     return 1;

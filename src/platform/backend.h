@@ -78,6 +78,8 @@ class Backend {
   virtual bool QuitRequested() = 0;
 
   virtual PointerState& Pointer() = 0;
+  // The program read the pointer position (a backend may hold a press back until it has).
+  virtual void PointerPositionRead() {}
   virtual void WarpPointer(int x, int y) = 0;
   virtual int PeekKey() = 0;  // kNoKey when none
   virtual int TakeKey() = 0;  // kNoKey when none

@@ -134,8 +134,10 @@ int Platform::RightHeld() {
 
 Platform::Point Platform::PointerPosition() {
   Step();
-  return {std::clamp(pointer().x, range_x1_, range_x2_),
-          std::clamp(pointer().y, range_y1_, range_y2_)};
+  Point at{std::clamp(pointer().x, range_x1_, range_x2_),
+           std::clamp(pointer().y, range_y1_, range_y2_)};
+  backend_.PointerPositionRead();
+  return at;
 }
 
 void Platform::SetPointerPosition(int x, int y) {

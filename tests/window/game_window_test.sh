@@ -7,6 +7,10 @@
 # side saves the position and answers with a move that next_move works out from the saved file,
 # and the final board and texts must be those of the same game in the headless runner.
 #
+# Then the window's manners: a tap on a cell (move and press in one batch) plays that cell, a
+# hangup keeps the settings, the game's pointer is not left drawn when the X pointer leaves the
+# window, and the help window does not hold the X pointer.
+#
 # usage: game_window_test.sh quorvinta quorvinta-headless next_move FIXTURE_DIR
 set -uo pipefail
 
@@ -27,10 +31,10 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'echo "FAIL: the test took longer than two minutes"; exit 1' TERM
+trap 'echo "FAIL: the test took longer than 200 seconds"; exit 1' TERM
 # The watchdog's output goes nowhere, so that a sleep left behind holds no pipe of the caller's.
 (
-  sleep 120
+  sleep 200
   kill -TERM $$
 ) >/dev/null 2>&1 &
 watchdog_pid=$!
@@ -49,43 +53,7 @@ source "$(dirname "$0")/x_server.sh"
 start_x_server 1280x1024
 export SDL_AUDIODRIVER=dummy QV_SCALE=1
 
-# Starts the game in directory $1 and finds its window's screen position: win_x, win_y.
-start_game() {
-  xdotool mousemove 0 0
-  (cd "$1" && exec "$game" x >"$work/out" 2>"$work/err") &
-  game_pid=$!
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quorvinta$' | head -1)
-  [ -n "$wid" ] || fail "no window"
-  local info
-  info=$(xwininfo -id "$wid")
-  win_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-  win_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-  [ "$(awk '/Width:/ {print $2}' <<<"$info")" = 640 ] || fail "the window is not 640 wide"
-  sleep 0.5
-}
-
-click() {  # screen pixel x y of the game
-  xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1
-  sleep 0.4
-}
-
-wait_end() {
-  for _ in $(seq 100); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end"
-  wait "$game_pid"
-  local status=$?
-  game_pid=
-  [ "$status" -eq 0 ] || fail "the game ended with status $status"
-}
-
-# The board and the three text lines (rows 0-415): the button bar below holds the pointer and
-# the clock, which follow real time.
-board_and_text() {  # png -> raw rgb
-  convert "$1" -crop 640x416+0+0 +repage -depth 8 "rgb:$2"
-}
+source "$(dirname "$0")/game_window.sh"
 
 mkdir -p "$work/headless" "$work/window"
 cat >"$work/headless/script" <<'SCRIPT'
@@ -99,7 +67,7 @@ wait 100
 SCRIPT
 (cd "$work/headless" && "$runner" script >/dev/null) || fail "the headless runner failed"
 
-start_game "$work/window"
+start_game "$work/window" x
 # The main menu waiting for a click, with the clock redrawn every second, costs next to nothing.
 cpu_before=$(awk '{print $14 + $15}' "/proc/$game_pid/stat")
 sleep 3
@@ -127,7 +95,7 @@ echo "QUIT: ok"
 
 # Closing the window keeps the settings: LEVEL once, then the window goes (SIGTERM reaches SDL
 # as the same quit request that closing the window sends).
-start_game "$work/window"
+start_game "$work/window" x
 click 226 450
 kill -TERM "$game_pid"
 wait_end
@@ -140,7 +108,7 @@ echo "closing the window: ok"
 mkdir -p "$work/game_headless" "$work/game_window"
 cp "$fixtures"/QUORVINT.TMP "$fixtures"/*.QBS "$work/game_headless/"
 cp "$fixtures"/QUORVINT.TMP "$fixtures"/*.QBS "$work/game_window/"
-start_game "$work/game_window"
+start_game "$work/game_window" x
 click 354 450  # START in the main menu
 click 34 450   # START in the game menu: the computer thinks and moves
 click 482 450  # SAVE, taken as soon as the human's turn begins
@@ -201,4 +169,135 @@ click 546 450  # QUIT in the game menu
 click 546 450  # QUIT in the main menu
 wait_end
 echo "a whole game against the computer: ok (human move $move_x $move_y)"
+
+# ---- A tap of a touchpad on a cell brings the move there and the press in one batch: the tapped
+# cell is played, not the legal cell the pointer came from. Two players in a Multi level
+# interactive game, LEVEL stepped once before; the pointer rests on (7, 6), then a right tap on
+# (9, 10) plays it on level 2. A hangup then keeps the settings as closing the window does.
+mkdir -p "$work/tap_headless" "$work/tap_window"
+record='\x02\x00\x02\x00\x01\x00\x00\x00\x00\x001           \x00\x00'
+printf "$record" >"$work/tap_headless/QUORVINT.TMP"
+printf "$record" >"$work/tap_window/QUORVINT.TMP"
+cat >"$work/tap_headless/script" <<'SCRIPT'
+args x
+wait 300
+click 226 450
+wait 100
+click 354 450
+wait 100
+click 34 450
+wait 300
+move 280 118
+wait 100
+shotp hover.png
+move 356 194
+wait 50
+click 356 194 right
+wait 300
+move 320 470
+wait 100
+shot tapped.png
+SCRIPT
+(cd "$work/tap_headless" && "$runner" script >/dev/null) || fail "the headless runner failed"
+start_game "$work/tap_window" x
+click 226 450  # LEVEL
+click 354 450  # START: the game menu
+click 34 450   # START: player 1 to move
+xdotool mousemove $((win_x + 280)) $((win_y + 118))
+wait_like "$work/tap_headless/hover.png" 40x40+260+98 "no box pointer over the legal cell (7, 6)"
+# The game is stopped while the tap is made, so that the move and the press wait in one batch
+# for it. It is stopped while small movements inside (7, 6) keep it polling busily, so that the
+# batch meets it in any of its polls, not in the one an idle pass happens to sleep in.
+nudges=()
+for _ in $(seq 40); do
+  nudges+=(mousemove $((win_x + 282)) $((win_y + 118)) sleep 0.002)
+  nudges+=(mousemove $((win_x + 280)) $((win_y + 118)) sleep 0.002)
+done
+xdotool "${nudges[@]}" &
+nudger=$!
+sleep 0.05
+kill -STOP "$game_pid"
+wait "$nudger"
+xdotool mousemove $((win_x + 356)) $((win_y + 194)) click 3
+kill -CONT "$game_pid"
+board_and_text "$work/tap_headless/tapped.png" "$work/tapped.rgb"
+same=
+for _ in $(seq 40); do
+  xdotool mousemove $((win_x + 320)) $((win_y + 470))
+  sleep 0.25
+  shoot_window "$work/tap_window/tapped.png" || fail "no screenshot"
+  board_and_text "$work/tap_window/tapped.png" "$work/window_tapped.rgb"
+  if cmp -s "$work/tapped.rgb" "$work/window_tapped.rgb"; then
+    same=yes
+    break
+  fi
+done
+[ -n "${QV_KEEP:-}" ] && cp "$work/tap_headless/tapped.png" "$QV_KEEP/headless_tapped.png" &&
+  cp "$work/tap_window/tapped.png" "$QV_KEEP/window_tapped.png"
+[ -n "$same" ] || fail "the tap on (9, 10) did not play that cell on level 2"
+echo "a tap on a cell: ok"
+kill -HUP "$game_pid"
+wait_end
+level=$(od -An -tx1 -j4 -N2 "$work/tap_window/QUORVINT.TMP" | tr -d ' ')
+[ "$level" = 0200 ] || fail "the hangup kept skill level bytes $level, not 02 00"
+echo "a hangup in a game: ok"
+
+# ---- The game's pointer is not left standing at the edge when the X pointer leaves the window.
+mkdir -p "$work/edge_headless" "$work/edge_window"
+cat >"$work/edge_headless/script" <<'SCRIPT'
+args x
+wait 300
+move 320 200
+wait 100
+shotp in.png
+shot out.png
+SCRIPT
+(cd "$work/edge_headless" && "$runner" script >/dev/null) || fail "the headless runner failed"
+start_game "$work/edge_window" x
+xdotool mousemove $((win_x + 320)) $((win_y + 200))
+wait_like "$work/edge_headless/in.png" 48x48+296+176 "no pointer at (320, 200)"
+# Leaving, the pointer last seen at the window's top edge: nothing of it may stay on the way there.
+xdotool mousemove $((win_x + 320)) $((win_y - 40))
+wait_like "$work/edge_headless/out.png" 48x224+296+0 \
+  "the pointer stayed drawn after the X pointer left the window"
+xdotool mousemove $((win_x + 320)) $((win_y + 200))
+wait_like "$work/edge_headless/in.png" 48x48+296+176 "the pointer did not come back"
+echo "the pointer outside the window: ok"
+kill -TERM "$game_pid"
+wait_end
+
+# ---- The help window reads the mouse's movements without holding the X pointer: after a step
+# down the menu the X pointer is where the user put it, and it can leave the window.
+mkdir -p "$work/help_headless" "$work/help_window"
+cat >"$work/help_headless/script" <<'SCRIPT'
+wait 300
+shot help1.png
+move 320 240
+wait 100
+move 320 280
+wait 100
+shot help2.png
+SCRIPT
+(cd "$work/help_headless" && "$runner" script >/dev/null) || fail "the headless runner failed"
+start_game "$work/help_window"
+timeout 5 xdotool windowfocus --sync "$wid" || fail "the window did not take the focus"
+help_area=441x251+100+70
+wait_like "$work/help_headless/help1.png" "$help_area" "no help window at start-up"
+xdotool mousemove $((win_x + 320)) $((win_y + 240))
+sleep 0.2
+xdotool mousemove $((win_x + 320)) $((win_y + 280))
+wait_like "$work/help_headless/help2.png" "$help_area" "moving down did not select the next topic"
+[ "$(pointer_at)" = "$((win_x + 320)) $((win_y + 280))" ] ||
+  fail "the help window moved the X pointer to $(pointer_at)"
+for step in $(seq 1 12); do
+  xdotool mousemove $((win_x + 320)) $((win_y + 280 + 20 * step))
+  sleep 0.05
+done
+sleep 0.5
+[ "$(pointer_at)" = "$((win_x + 320)) $((win_y + 520))" ] ||
+  fail "the X pointer did not stay outside the window: $(pointer_at)"
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended in the help window"
+echo "the help window and the X pointer: ok"
+kill -TERM "$game_pid"
+wait_end
 echo "PASS"

@@ -2,7 +2,8 @@
 // pointer over it, and prints one line per change of input it sees:
 //   press left X Y / release left / press right X Y / release right / held both / key CODE
 // where CODE is the character itself when printable ASCII, else its number. Escape ends it; typing
-// "b" beeps, "w" warps the pointer to (500, 300), "s" stops polling for a moment, like a long
+// "b" beeps, "w" hides the pointer and puts it at (500, 300), as the help window does, "v" shows
+// it again, "s" stops polling for a moment, like a long
 // redraw, so that several clicks arrive in one batch, and "d" presents two pictures at once (the
 // top left block in colour 12, then 13) and stops the clock, so that nothing but the backend's own
 // frame pacing can bring the second to the screen. The picture is 640x480, or 640x350 when the
@@ -106,6 +107,7 @@ int Run(int argc, char** argv) {
     }
     frame.pointer.x = pointer.x;
     frame.pointer.y = pointer.y;
+    backend.PointerPositionRead();
     backend.Present(frame);
     backend.Poll(clock_stopped ? backend.NowMs() + 60000 : next_tick);
     if (!announced) {
@@ -135,7 +137,11 @@ int Run(int argc, char** argv) {
       Say(line);
       if (key == 27) return 0;
       if (key == 'b') backend.Beep();
-      if (key == 'w') backend.WarpPointer(500, 300);
+      if (key == 'w') {
+        frame.pointer.visible = false;
+        backend.WarpPointer(500, 300);
+      }
+      if (key == 'v') frame.pointer.visible = true;
       if (key == 's') std::this_thread::sleep_for(std::chrono::milliseconds(400));
       if (key == 'd') {
         clock_stopped = true;

@@ -188,14 +188,19 @@ step mouseup 3 1
 step type ab 2
 step key BackSpace Return KP_Enter Tab 4
 step key ctrl+c ctrl+d 2
+# A pointer the program puts somewhere leaves the X pointer where it is, and moves by the X
+# pointer's movements until the program shows it again.
 step key w 1
 location=$(xdotool getmouselocation --shell | tr '\n' ' ')
-[[ "$location" == "X=$(at_x 500) Y=$(at_y 300) "* ]] ||
-  fail "warped to screen pixel (500, 300), the X pointer is at $location"
+[[ "$location" == "X=$(at_x 300) Y=$(at_y 400) "* ]] ||
+  fail "putting the pointer at (500, 300) moved the X pointer to $location"
 step click 1 2
 # Two clicks while the program is busy arrive in one batch and are still two presses.
 step key s 1
 step click --repeat 2 --delay 30 1 4
+xdotool mousemove_relative -- 0 20  # ten screen pixels at 2x
+step click 1 2
+step key v 1
 step key b 1
 
 # Letterboxed: 1280x800 shows the picture 1067 wide from x = 106, with black bars either side.
@@ -247,6 +252,9 @@ press left 500 300
 release left
 press left 500 300
 release left
+press left 500 310
+release left
+key v
 key b
 press left 320 240
 release left
@@ -277,10 +285,11 @@ xdotool key Escape
 stop_demo
 echo "640x350: ok"
 
-# ---- Without a display SDL may fall back to an invisible driver: that must not go unsaid.
-# Runs the demo with the given environment changes until it is ready (or gives up), then ends it.
+# ---- Without a display SDL may fall back to an invisible driver: then no screen mode is offered,
+# unless that driver was asked for.
+# Runs the demo with the given environment changes until it is ready or ends, then ends it.
 run_without_display() {
-  env -u DISPLAY "$@" "$demo" >"$work/out" 2>"$work/err" &
+  env -u DISPLAY -u WAYLAND_DISPLAY "$@" "$demo" >"$work/out" 2>"$work/err" &
   demo_pid=$!
   for _ in $(seq 100); do
     grep -q '^ready' "$work/out" && break
@@ -292,11 +301,11 @@ run_without_display() {
   demo_pid=
 }
 run_without_display -u SDL_VIDEODRIVER
-if grep -q '^ready' "$work/out"; then
-  grep -q 'invisible' "$work/err" || fail "SDL fell back to an invisible driver without a warning"
-fi
+grep -q '^no screen mode' "$work/out" ||
+  fail "without a display the demo was offered a screen mode: $(cat "$work/out")"
+grep -q 'no display could be opened' "$work/err" || fail "no display, and nothing said so"
 run_without_display SDL_VIDEODRIVER=offscreen
 grep -q '^ready' "$work/out" || fail "the offscreen driver did not start"
-grep -q 'invisible' "$work/err" && fail "warned about an invisible driver that was asked for"
-echo "driver warning: ok"
+grep -q 'no display' "$work/err" && fail "complained of no display with the driver asked for"
+echo "no display: ok"
 echo "PASS"

@@ -1,9 +1,11 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <signal.h>
 #include <time.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,17 +15,21 @@
 
 #include "platform/sdl/beep.h"
 #include "platform/sdl/typed_keys.h"
+#include "platform/sdl/x11_connection.h"
 
 namespace qv {
 namespace {
 
 // At most one picture a frame: a burst of drawing shows its last state, not every step of it.
 constexpr std::int64_t kFrameMs = 16;
-// The shortest time a button is reported down: about the shortest click of a hand.
-constexpr std::int64_t kShortestClickMs = 60;
-// A sleep never lasts longer than this, whatever the deadline, so that nothing waits on an
-// overflowing timeout.
-constexpr std::int64_t kLongestSleepMs = std::int64_t{60} * 60 * 1000;
+// A sleep is taken in slices no longer than this: a stop signal that lands on another of the
+// process's threads does not wake the wait, and is seen at the end of the slice.
+constexpr std::int64_t kSleepSliceMs = 100;
+
+// Set by the handler of the stop signals; a signal handler can do no more than that.
+volatile std::sig_atomic_t stop_signalled = 0;
+
+void OnStopSignal(int /*signal*/) { stop_signalled = 1; }
 
 // Beeps in a row play one after the other, as the speaker did, but a long burst of them is cut
 // short rather than kept sounding for seconds after the program stopped asking.
@@ -96,16 +102,18 @@ SdlBackend::SdlBackend(std::string command_line, SdlOptions options)
   // Full-resolution output on HiDPI screens there too (ALLOW_HIGHDPI does it elsewhere).
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   SDL_SetHint(SDL_HINT_APP_NAME, options_.title.c_str());
+  // SDL would take SIGINT and SIGTERM only; the backend takes all the stop signals alike.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw SdlFailure("SDL video");
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
       !(asked && std::strstr(asked, driver))) {
-    std::fprintf(stderr,
-                 "quorvinta: no display found; SDL uses its invisible \"%s\" video driver, so "
-                 "the window cannot be seen\n",
-                 driver);
+    // SDL fell back to a driver whose window nobody can see: a game nobody can play would run
+    // on unnoticed until killed. Without a screen mode the program says why and ends.
+    std::fprintf(stderr, "quorvinta: no display could be opened\n");
+    options_.offers_mode_12 = options_.offers_mode_9 = false;
   }
 
   int scale = options_.scale;
@@ -139,16 +147,50 @@ SdlBackend::SdlBackend(std::string command_line, SdlOptions options)
   // The program draws its own pointer from its masks; the system's must not stand over it.
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
+  pointer_in_window_ = SDL_GetMouseFocus() == window_;
+  WatchX11Connection(window_);
+  CatchStopSignals();
   Render();  // black until the first picture, rather than whatever was on the screen
   OpenAudio();
 }
 
 SdlBackend::~SdlBackend() {
+  for (const SavedAction& saved : saved_actions_) sigaction(saved.signal, &saved.action, nullptr);
+  // On a dead display connection every call would only fail, and some drivers do not take that
+  // well; the process is ending anyway.
+  if (DisplayGone()) return;
   if (audio_device_) SDL_CloseAudioDevice(audio_device_);
   DropTextures();
   SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_Quit();
+}
+
+void SdlBackend::CatchStopSignals() {
+  stop_signalled = 0;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  // Reads and writes of files go on; only the wait for events is cut short.
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGHUP, SIGINT, SIGTERM}) {
+    struct sigaction before {};
+    sigaction(signal, nullptr, &before);
+    // A signal ignored when the game was started (nohup) stays ignored.
+    if (before.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+    saved_actions_.push_back({signal, before});
+  }
+}
+
+bool SdlBackend::QuitRequested() {
+  if (stop_signalled || DisplayGone()) quit_ = true;
+  return quit_;
+}
+
+bool SdlBackend::DisplayGone() {
+  if (!display_lost_ && X11ConnectionLost()) display_lost_ = true;
+  return display_lost_;
 }
 
 void SdlBackend::OpenAudio() {
@@ -172,7 +214,7 @@ void SdlBackend::OpenAudio() {
 }
 
 void SdlBackend::Beep() {
-  if (!audio_device_) return;
+  if (!audio_device_ || DisplayGone()) return;
   auto bytes = static_cast<Uint32>(beep_.size() * sizeof beep_[0]);
   if (SDL_GetQueuedAudioSize(audio_device_) >= bytes * kMostQueuedBeeps) return;
   SDL_QueueAudio(audio_device_, beep_.data(), bytes);
@@ -194,32 +236,16 @@ double SdlBackend::SecondsSinceMidnight() {
 
 // ---- input ----
 
-void SdlBackend::ApplyDeferredReleases(std::int64_t now_ms) {
-  for (auto [track, held] : {std::pair{&left_track_, &pointer_.left_down},
-                             std::pair{&right_track_, &pointer_.right_down}}) {
-    if (track->release_ms >= 0 && now_ms >= track->release_ms) {
-      *held = false;
-      track->release_ms = -1;
-    }
-  }
-}
-
-std::int64_t SdlBackend::DeferredReleaseDueMs() const {
-  std::int64_t due = INT64_MAX;
-  for (const ButtonTrack* t : {&left_track_, &right_track_}) {
-    if (t->release_ms >= 0) due = std::min(due, t->release_ms);
-  }
-  return due;
-}
-
 void SdlBackend::Poll(std::int64_t deadline_ms) {
+  if (QuitRequested()) return;
   std::int64_t now = NowMs();
-  ApplyDeferredReleases(now);
+  input_.Polled(now);
   RenderIfDue(now);
-  bool input = PumpEvents() > 0;
+  // A press held back for the program is input it has not seen yet.
+  bool input = PumpEvents() > 0 || input_.holding_back();
   bool shown = std::exchange(shown_since_poll_, false);
-  if (idle_.MaySleep(now, input, shown) && !quit_) {
-    SleepUntil(std::min({deadline_ms, RenderDueMs(), DeferredReleaseDueMs()}));
+  if (idle_.MaySleep(now, input, shown) && !QuitRequested()) {
+    SleepUntil(std::min({deadline_ms, RenderDueMs(), input_.ReleaseDueMs()}));
     RenderIfDue(NowMs());
   }
   idle_.PollEnded(NowMs());
@@ -227,25 +253,29 @@ void SdlBackend::Poll(std::int64_t deadline_ms) {
 
 void SdlBackend::WaitUntil(std::int64_t deadline_ms) {
   for (;;) {
+    if (QuitRequested()) return;
     std::int64_t now = NowMs();
-    ApplyDeferredReleases(now);
+    input_.Polled(now);
     RenderIfDue(now);
     if (PumpEvents() > 0) idle_.NoteInput(now);
-    if (quit_ || !keys_.empty() || now >= deadline_ms) break;
-    SleepUntil(std::min({deadline_ms, RenderDueMs(), DeferredReleaseDueMs()}));
+    if (QuitRequested() || !keys_.empty() || now >= deadline_ms) break;
+    SleepUntil(std::min({deadline_ms, RenderDueMs(), input_.ReleaseDueMs()}));
   }
   shown_since_poll_ = false;
   idle_.PollEnded(NowMs());
 }
 
 void SdlBackend::SleepUntil(std::int64_t until_ms) {
-  std::int64_t wait = std::min(until_ms - NowMs(), kLongestSleepMs);
-  if (wait <= 0) return;
-  SDL_Event event;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1) {
-    HandleEvent(event);
-    PumpEvents();
-    idle_.NoteInput(NowMs());
+  for (;;) {
+    std::int64_t wait = std::min(until_ms - NowMs(), kSleepSliceMs);
+    if (wait <= 0 || QuitRequested()) return;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1) {
+      HandleEvent(event);
+      PumpEvents();
+      idle_.NoteInput(NowMs());
+      return;
+    }
   }
 }
 
@@ -269,6 +299,15 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_CLOSE:
           quit_ = true;
           break;
+        case SDL_WINDOWEVENT_ENTER:
+          pointer_in_window_ = true;
+          render_pending_ = true;
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          pointer_in_window_ = false;
+          input_.LeftWindow();
+          render_pending_ = true;
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
@@ -287,45 +326,17 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
     case SDL_RENDER_TARGETS_RESET:
       render_pending_ = true;
       break;
-    case SDL_MOUSEMOTION: {
-      WindowPoint at{event.motion.x, event.motion.y};
-      bool echo = warp_echo_pending_ && at == warp_echo_;
-      warp_echo_pending_ = false;
-      if (echo) break;
-      ScreenPoint p = WindowToScreen(Geometry(), at.x, at.y);
-      pointer_.x = p.x;
-      pointer_.y = p.y;
+    case SDL_MOUSEMOTION:
+      if (!pointer_in_window_) render_pending_ = true;
+      pointer_in_window_ = true;
+      input_.Moved(WindowToScreen(Geometry(), event.motion.x, event.motion.y), NowMs());
       break;
-    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      bool down = event.type == SDL_MOUSEBUTTONDOWN;
       bool left = event.button.button == SDL_BUTTON_LEFT;
       if (!left && event.button.button != SDL_BUTTON_RIGHT) break;
-      warp_echo_pending_ = false;
-      ScreenPoint p = WindowToScreen(Geometry(), event.button.x, event.button.y);
-      // A press in the letterbox is not on the game. A release always counts, wherever it is,
-      // or a button dragged off the picture would stay down.
-      if (down && !p.inside) break;
-      pointer_.x = p.x;
-      pointer_.y = p.y;
-      // Every button-down event is one press, even when its release came in the same batch.
-      ButtonTrack& track = left ? left_track_ : right_track_;
-      bool& held = left ? pointer_.left_down : pointer_.right_down;
-      std::int64_t now = NowMs();
-      if (down) {
-        held = true;
-        track.down_ms = now;
-        track.release_ms = -1;
-        ++(left ? pointer_.left_presses : pointer_.right_presses);
-      } else if (held && now - track.down_ms < kShortestClickMs) {
-        // A quick tap can bring its release in the same batch as its press. The program tells
-        // moves by the held state, so the button stays down as long as a click of a hand does.
-        track.release_ms = track.down_ms + kShortestClickMs;
-      } else {
-        held = false;
-        track.release_ms = -1;
-      }
+      input_.Button(left, event.type == SDL_MOUSEBUTTONDOWN,
+                    WindowToScreen(Geometry(), event.button.x, event.button.y), NowMs());
       break;
     }
     case SDL_TEXTINPUT:
@@ -340,7 +351,13 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
 }
 
 void SdlBackend::HandleText(const char* utf8) {
-  for (int code : TypedKeys(utf8)) keys_.push_back(code);
+  for (int code : TypedKeys(utf8)) {
+    if (code == kNoGlyph) {
+      Beep();
+    } else {
+      keys_.push_back(code);
+    }
+  }
 }
 
 void SdlBackend::HandleKeyDown(const SDL_Event& event) {
@@ -362,13 +379,16 @@ int SdlBackend::TakeKey() {
 }
 
 void SdlBackend::WarpPointer(int x, int y) {
-  pointer_.x = std::clamp(x, 0, frame_w_ - 1);
-  pointer_.y = std::clamp(y, 0, frame_h_ - 1);
-  // Moving the user's pointer while another program has the focus would pull it away from there.
-  if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) return;
-  warp_echo_ = ScreenToWindow(Geometry(), pointer_.x, pointer_.y);
-  warp_echo_pending_ = true;
-  SDL_WarpMouseInWindow(window_, warp_echo_.x, warp_echo_.y);
+  // Warping the system pointer would pull the user's pointer back into the window after every
+  // step of the help window, and hold it there: the movements count relative instead.
+  input_.Placed(x, y);
+}
+
+std::optional<ScreenPoint> SdlBackend::SystemPointer() const {
+  if (!pointer_in_window_) return std::nullopt;
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  return WindowToScreen(Geometry(), x, y);
 }
 
 ViewGeometry SdlBackend::Geometry() const {
@@ -389,7 +409,8 @@ void SdlBackend::ToggleFullscreen() {
 // ---- output ----
 
 void SdlBackend::Present(const Frame& frame) {
-  if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return;
+  if (!frame.pixels || frame.width <= 0 || frame.height <= 0 || DisplayGone()) return;
+  if (frame.pointer.visible) input_.Shown(SystemPointer());
   size_t count = static_cast<size_t>(frame.width) * frame.height;
   // The program presents whenever it drew, and it redraws the same things over and over (a
   // status line on every pass of a menu): only a picture that differs is news.
@@ -401,8 +422,7 @@ void SdlBackend::Present(const Frame& frame) {
   if (frame.width != frame_w_ || frame.height != frame_h_) {
     frame_w_ = frame.width;
     frame_h_ = frame.height;
-    pointer_.x = std::clamp(pointer_.x, 0, frame_w_ - 1);
-    pointer_.y = std::clamp(pointer_.y, 0, frame_h_ - 1);
+    input_.Confine(frame_w_, frame_h_);
   }
   pixels_.assign(frame.pixels, frame.pixels + count);
   pointer_image_ = frame.pointer;
@@ -417,7 +437,7 @@ std::int64_t SdlBackend::RenderDueMs() const {
 }
 
 void SdlBackend::RenderIfDue(std::int64_t now_ms) {
-  if (render_pending_ && now_ms >= RenderDueMs()) Render();
+  if (render_pending_ && now_ms >= RenderDueMs() && !DisplayGone()) Render();
 }
 
 void SdlBackend::DrawFrameInto(std::uint32_t* argb, int pitch_pixels) const {
@@ -427,7 +447,7 @@ void SdlBackend::DrawFrameInto(std::uint32_t* argb, int pitch_pixels) const {
     for (int x = 0; x < frame_w_; ++x) to[x] = 0xFF000000u | kPalette[from[x] & 15];
   }
   const PointerImage& p = pointer_image_;
-  if (!p.visible) return;
+  if (!p.visible || !pointer_in_window_) return;
   for (int row = 0; row < 16; ++row) {
     int y = p.y - p.hot_y + row;
     if (y < 0 || y >= frame_h_) continue;

@@ -2,13 +2,17 @@
 // The real machine: a resizable SDL2 window that shows the frames, and the mouse, keyboard, clock
 // and sound behind it. This directory is the only place that includes SDL.
 
+#include <signal.h>
+
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/sdl/idle_gate.h"
+#include "platform/sdl/pointer_input.h"
 #include "platform/sdl/view_geometry.h"
 
 struct SDL_Window;
@@ -36,7 +40,9 @@ struct SdlOptions {
 class SdlBackend : public Backend {
  public:
   // Opens the window and, quietly if it can, the sound device. Throws std::runtime_error when SDL
-  // has no video.
+  // has no video. Without a display to show the window on (SDL would fall back to an invisible
+  // driver that nobody asked for) no screen mode is offered. SIGHUP, SIGINT and SIGTERM, like a
+  // lost connection to the display, become quit requests, as closing the window is.
   explicit SdlBackend(std::string command_line, SdlOptions options = {});
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
@@ -51,9 +57,13 @@ class SdlBackend : public Backend {
 
   void Poll(std::int64_t deadline_ms) override;
   void WaitUntil(std::int64_t deadline_ms) override;
-  bool QuitRequested() override { return quit_; }
+  bool QuitRequested() override;
+  // True when the program has to end because the connection to the display broke.
+  bool DisplayLost() { return DisplayGone(); }
 
-  PointerState& Pointer() override { return pointer_; }
+  PointerState& Pointer() override { return input_.state(); }
+  void PointerPositionRead() override { input_.PositionRead(NowMs()); }
+  // The program's pointer moves; the system pointer stays where the user has it.
   void WarpPointer(int x, int y) override;
   int PeekKey() override { return keys_.empty() ? kNoKey : keys_.front(); }
   int TakeKey() override;
@@ -63,9 +73,9 @@ class SdlBackend : public Backend {
 
  private:
   void OpenAudio();
-  // Releases held back so that a quick tap is seen down as long as a click of a hand.
-  void ApplyDeferredReleases(std::int64_t now_ms);
-  std::int64_t DeferredReleaseDueMs() const;
+  void CatchStopSignals();
+  // True once the connection to the display broke: from then on SDL is not called again.
+  bool DisplayGone();
   int PumpEvents();  // returns the number of events taken in
   void HandleEvent(const SDL_Event& event);
   void HandleText(const char* utf8);
@@ -81,6 +91,8 @@ class SdlBackend : public Backend {
                      bool smooth);
   void DropTextures();
   ViewGeometry Geometry() const;
+  // Where the system pointer is on the picture, if it is in the window.
+  std::optional<ScreenPoint> SystemPointer() const;
   void ToggleFullscreen();
 
   std::string command_line_;
@@ -107,20 +119,19 @@ class SdlBackend : public Backend {
   IdleGate idle_;
   bool shown_since_poll_ = false;
 
-  PointerState pointer_;
-  // Per button: when it went down, and when a held-back release takes effect (-1: none).
-  struct ButtonTrack {
-    std::int64_t down_ms = 0;
-    std::int64_t release_ms = -1;
-  };
-  ButtonTrack left_track_;
-  ButtonTrack right_track_;
-  // After WarpPointer, the motion event that echoes the warp is not a move of the user's: mapping
-  // it back could land on a neighbouring pixel when the window is smaller than the picture.
-  bool warp_echo_pending_ = false;
-  WindowPoint warp_echo_;
+  PointerInput input_;
+  // The program's pointer is drawn only while the system pointer is in the window: left at the
+  // edge, it would claim a place the user's pointer is not at.
+  bool pointer_in_window_ = false;
   std::deque<int> keys_;
   bool quit_ = false;
+  bool display_lost_ = false;
+  // The handlers the stop signals had before, put back when the window goes.
+  struct SavedAction {
+    int signal;
+    struct sigaction action;
+  };
+  std::vector<SavedAction> saved_actions_;
 
   std::uint32_t audio_device_ = 0;
   std::vector<std::int16_t> beep_;

@@ -1,6 +1,20 @@
 #include "platform/sdl/typed_keys.h"
 
+#include "platform/cp437.h"
+
 namespace qv {
+namespace {
+
+// The upper half of the code page only: its lower glyphs stand for control codes, and a typed
+// arrow must not arrive as Escape.
+int Cp437Code(char32_t code) {
+  for (int ch = 0x80; ch <= 0xFF; ++ch) {
+    if (Cp437ToUnicode(static_cast<std::uint8_t>(ch)) == code) return ch;
+  }
+  return kNoGlyph;
+}
+
+}  // namespace
 
 std::vector<int> TypedKeys(const char* utf8) {
   std::vector<int> keys;
@@ -12,8 +26,10 @@ std::vector<int> TypedKeys(const char* utf8) {
     if (extra > 0) code &= 0x3Fu >> extra;
     for (; extra > 0 && (*s & 0xC0) == 0x80; --extra, ++s) code = code << 6 | (*s & 0x3F);
     if (extra > 0) continue;  // cut short
-    if ((code >= 0x20 && code < 0x7F) || (code >= 0xA0 && code <= 0xFF)) {
+    if (code >= 0x20 && code < 0x7F) {
       keys.push_back(static_cast<int>(code));
+    } else if (code >= 0xA0) {
+      keys.push_back(Cp437Code(code));
     }
   }
   return keys;

@@ -1,0 +1,20 @@
+#pragma once
+// The window's connection to the X server, watched so that losing it ends the program as closing
+// the window does.
+//
+// Xlib ends the process by itself when the connection to the X server breaks, wherever the
+// program is, and the settings that closing the window keeps would be lost with it. With an I/O
+// error handler and an exit handler of our own, both of which return, Xlib marks the connection
+// dead and returns instead; every later call on it does nothing, and the backend reports a quit
+// request.
+
+struct SDL_Window;
+
+namespace qv {
+
+// Installs the handler when `window` is on X11 and Xlib can take one; false otherwise.
+bool WatchX11Connection(SDL_Window* window);
+// True once the connection of a watched window broke.
+bool X11ConnectionLost();
+
+}  // namespace qv

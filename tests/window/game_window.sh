@@ -1,0 +1,71 @@
+# Sourced by the tests of the game in a real window: starting and ending the game, clicks, and
+# waiting until the window shows what the headless runner shows. Needs $game, $work and a fail
+# function; sets game_pid, wid, win_x and win_y.
+
+# Starts the game in directory $1 with the arguments that follow and finds its window's screen
+# position: win_x, win_y.
+start_game() {
+  local dir=$1
+  shift
+  xdotool mousemove 0 0
+  (cd "$dir" && exec "$game" "$@" >"$work/out" 2>"$work/err") &
+  game_pid=$!
+  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quorvinta$' | head -1)
+  [ -n "$wid" ] || fail "no window"
+  local info
+  info=$(xwininfo -id "$wid")
+  win_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  win_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  [ "$(awk '/Width:/ {print $2}' <<<"$info")" = 640 ] || fail "the window is not 640 wide"
+  sleep 0.5
+}
+
+click() {  # screen pixel x y of the game
+  xdotool mousemove $((win_x + $1)) $((win_y + $2)) click 1
+  sleep 0.4
+}
+
+# Waits for the game to end by itself; $1 is the exit status it must end with (default 0).
+wait_end() {
+  local want=${1:-0}
+  for _ in $(seq 100); do
+    kill -0 "$game_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end"
+  wait "$game_pid"
+  local status=$?
+  game_pid=
+  [ "$status" -eq "$want" ] || fail "the game ended with status $status, not $want"
+}
+
+# The board and the three text lines (rows 0-415): the button bar below holds the pointer and
+# the clock, which follow real time.
+board_and_text() {  # png -> raw rgb
+  convert "$1" -crop 640x416+0+0 +repage -depth 8 "rgb:$2"
+}
+
+shoot_window() {  # png
+  import -window root -crop "640x480+$win_x+$win_y" +repage "$1" 2>/dev/null
+}
+
+# Waits until the window shows in REGION (WxH+X+Y of the game's screen) what the headless
+# runner's PNG shows there; fails with WHAT when it does not within about fifteen seconds.
+wait_like() {  # png region what
+  convert "$1" -crop "$2" +repage -depth 8 "rgb:$work/want.rgb" || fail "cannot read $1"
+  for _ in $(seq 50); do
+    if shoot_window "$work/now.png" &&
+      convert "$work/now.png" -crop "$2" +repage -depth 8 "rgb:$work/got.rgb" &&
+      cmp -s "$work/want.rgb" "$work/got.rgb"; then
+      return 0
+    fi
+    sleep 0.2
+  done
+  [ -n "${QV_KEEP:-}" ] && cp "$1" "$QV_KEEP/want.png" && cp "$work/now.png" "$QV_KEEP/got.png"
+  fail "$3"
+}
+
+# The X pointer's position as "X Y".
+pointer_at() {
+  xdotool getmouselocation --shell | awk -F= '/^X=/ {x = $2} /^Y=/ {y = $2} END {print x, y}'
+}

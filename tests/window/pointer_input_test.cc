@@ -1,0 +1,117 @@
+#include "platform/sdl/pointer_input.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+constexpr ScreenPoint kA{100, 100, true};
+constexpr ScreenPoint kB{300, 200, true};
+constexpr ScreenPoint kC{400, 50, true};
+
+struct Seen {
+  int x, y;
+  bool left_down;
+  int left_presses;
+  bool operator==(const Seen&) const = default;
+};
+
+Seen Look(PointerInput& input) {
+  const PointerState& s = input.state();
+  return {s.x, s.y, s.left_down, s.left_presses};
+}
+
+// The pointer has rested on A long enough for the program to have read it there.
+PointerInput RestingOnA() {
+  PointerInput input;
+  input.Moved(kA, 0);
+  input.PositionRead(1);
+  input.PositionRead(2);
+  return input;
+}
+
+TEST(PointerInput, APressWhereThePointerRestsCountsAtOnce) {
+  PointerInput input = RestingOnA();
+  input.Button(true, true, kA, 10);
+  EXPECT_EQ(Look(input), (Seen{100, 100, true, 1}));
+  input.Button(true, false, kA, 100);
+  EXPECT_EQ(Look(input), (Seen{100, 100, false, 1}));
+}
+
+TEST(PointerInput, ATapOnANewPlaceWaitsUntilTheProgramHasReadItTwice) {
+  PointerInput input = RestingOnA();
+  // Motion, press and release in one batch.
+  input.Moved(kB, 10);
+  input.Button(true, true, kB, 10);
+  input.Button(true, false, kB, 10);
+  input.Moved(kC, 10);  // and the pointer moved on before the program looked
+  EXPECT_TRUE(input.holding_back());
+  EXPECT_EQ(Look(input), (Seen{300, 200, false, 0}));
+  input.Polled(11);
+  input.PositionRead(11);
+  EXPECT_EQ(Look(input), (Seen{300, 200, false, 0}));
+  input.PositionRead(12);
+  // Handed over, the tap stays down as long as a click of a hand; what came after it follows.
+  EXPECT_FALSE(input.holding_back());
+  EXPECT_EQ(Look(input), (Seen{400, 50, true, 1}));
+  input.Polled(12 + PointerInput::kShortestClickMs - 1);
+  EXPECT_TRUE(input.state().left_down);
+  EXPECT_EQ(input.ReleaseDueMs(), 12 + PointerInput::kShortestClickMs);
+  input.Polled(12 + PointerInput::kShortestClickMs);
+  EXPECT_FALSE(input.state().left_down);
+}
+
+TEST(PointerInput, AProgramThatNeverReadsThePositionGetsThePressAfterAFewPolls) {
+  PointerInput input = RestingOnA();
+  input.Moved(kB, 10);
+  input.Button(false, true, kB, 10);
+  for (int i = 1; i < PointerInput::kMostHeldPolls; ++i) input.Polled(10);
+  EXPECT_EQ(input.state().right_presses, 0);
+  input.Polled(10);
+  EXPECT_EQ(input.state().right_presses, 1);
+  EXPECT_TRUE(input.state().right_down);
+}
+
+TEST(PointerInput, APressOnTheLetterboxIsNoPressButAReleaseThereCounts) {
+  PointerInput input = RestingOnA();
+  input.Button(true, true, {0, 100, false}, 10);
+  EXPECT_EQ(Look(input), (Seen{100, 100, false, 0}));
+  input.Button(true, true, kA, 20);
+  input.Button(true, false, {0, 100, false}, 200);
+  EXPECT_EQ(Look(input), (Seen{0, 100, false, 1}));
+}
+
+TEST(PointerInput, APlacedPointerMovesByTheSystemPointersMovementsUntilShown) {
+  PointerInput input = RestingOnA();
+  input.Placed(320, 240);
+  EXPECT_EQ(Look(input), (Seen{320, 240, false, 0}));
+  input.Moved({100, 110, true}, 10);
+  EXPECT_EQ(Look(input), (Seen{320, 250, false, 0}));
+  // Out of the window and back in elsewhere: no jump, only the movement inside counts.
+  input.LeftWindow();
+  input.Moved({600, 400, true}, 20);
+  input.Moved({600, 396, true}, 30);
+  EXPECT_EQ(Look(input), (Seen{320, 246, false, 0}));
+  // A press chooses; it does not move the placed pointer.
+  input.Button(true, true, {600, 396, true}, 40);
+  input.PositionRead(41);
+  input.PositionRead(42);
+  EXPECT_EQ(Look(input), (Seen{320, 246, true, 1}));
+  // Shown again, it is where the system pointer is.
+  input.Shown(kC);
+  EXPECT_EQ(Look(input), (Seen{400, 50, true, 1}));
+  input.Moved(kB, 50);
+  EXPECT_EQ(Look(input), (Seen{300, 200, true, 1}));
+}
+
+TEST(PointerInput, APlacedPointerShownWhileTheSystemPointerIsOutsideStaysPut) {
+  PointerInput input = RestingOnA();
+  input.Placed(320, 240);
+  input.Shown(std::nullopt);
+  EXPECT_EQ(Look(input), (Seen{320, 240, false, 0}));
+  input.Moved(kB, 10);  // back in the window: where the system pointer is
+  EXPECT_EQ(Look(input), (Seen{300, 200, false, 0}));
+}
+
+}  // namespace
+}  // namespace qv
