@@ -1,6 +1,6 @@
 #include "app/program.h"
 
-#include "shell/game.h"
+#include "game/game.h"
 #include "shell/main_menu.h"
 
 namespace qv {

@@ -1,6 +1,8 @@
 // The help window: a framed menu of topics in the middle of the 640x480 screen, worked with the
 // mouse alone, and the page of text behind each topic.
 
+#include "help/help_menu.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
@@ -8,8 +10,7 @@
 
 #include "help/help_texts.h"
 #include "platform/conversions.h"
-#include "shell/buttons.h"
-#include "shell/screens.h"
+#include "screen/buttons.h"
 
 namespace qv {
 namespace {

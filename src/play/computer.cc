@@ -1,7 +1,7 @@
 #include "play/computer.h"
 
 #include "board/choosers.h"
-#include "shell/board_screen.h"
+#include "screen/board_screen.h"
 
 namespace qv {
 

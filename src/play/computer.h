@@ -3,7 +3,7 @@
 
 #include "board/board.h"
 #include "board/rules.h"
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace qv {
 

@@ -1,8 +1,7 @@
 #include "play/computer.h"
 #include "play/play.h"
-#include "shell/board_screen.h"
-#include "shell/buttons.h"
-#include "shell/screens.h"
+#include "screen/board_screen.h"
+#include "screen/buttons.h"
 #include "view/pointer_shapes.h"
 
 namespace qv {

@@ -1,7 +1,7 @@
 #pragma once
 // The saved game: SAVEGAME.QRV, one number a line, written by the play bar's SAVE.
 
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace qv {
 

@@ -2,8 +2,7 @@
 
 #include "play/history.h"
 #include "play/play.h"
-#include "shell/buttons.h"
-#include "shell/screens.h"
+#include "screen/buttons.h"
 
 namespace qv {
 namespace {

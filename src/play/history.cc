@@ -2,8 +2,8 @@
 
 #include "board/rules.h"
 #include "play/play.h"
-#include "shell/board_screen.h"
-#include "shell/buttons.h"
+#include "screen/board_screen.h"
+#include "screen/buttons.h"
 
 namespace qv {
 

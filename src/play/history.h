@@ -1,7 +1,7 @@
 #pragma once
 // The record of the turns of the game in memory, and its replay.
 
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace qv {
 

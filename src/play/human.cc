@@ -4,8 +4,8 @@
 #include "board/rules.h"
 #include "play/game_files.h"
 #include "play/play.h"
-#include "shell/board_screen.h"
-#include "shell/buttons.h"
+#include "screen/board_screen.h"
+#include "screen/buttons.h"
 #include "view/pointer_map.h"
 #include "view/pointer_shapes.h"
 

@@ -5,8 +5,8 @@
 #include "board/layouts.h"
 #include "play/computer.h"
 #include "play/history.h"
-#include "shell/board_screen.h"
-#include "shell/buttons.h"
+#include "screen/board_screen.h"
+#include "screen/buttons.h"
 #include "view/pointer_shapes.h"
 
 namespace qv {

@@ -1,7 +1,7 @@
 #pragma once
 // One game: the turn loop with its play bar and scores, and the human player's turn.
 
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace qv {
 
@@ -22,5 +22,10 @@ int HumanMove(Game& game);
 
 // The board back at the start position for the levels in play, repainted.
 void ResetBoard(Game& game);
+
+// The game menu: start, continue, replay.
+void GameMenu(Game& game);
+// Demo mode: the computer plays both sides until a click or a key.
+void RunDemo(Game& game);
 
 }  // namespace qv

@@ -3,10 +3,9 @@
 #include <string>
 
 #include "platform/files.h"
-#include "setup/line_entry.h"
-#include "shell/board_screen.h"
-#include "shell/buttons.h"
-#include "shell/screens.h"
+#include "screen/board_screen.h"
+#include "screen/buttons.h"
+#include "screen/line_entry.h"
 #include "view/pointer_map.h"
 #include "view/pointer_shapes.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace qv {
 
@@ -22,5 +22,8 @@ enum class SetupFileWrite { kNotOpened, kFailed, kWritten };
 // Errors go to the error reporter, which sets the error flag; writing stops at the first value
 // that fails, and a file that was there stays as it was.
 SetupFileWrite WriteSetupFile(Game& game, const std::string& file_name);
+
+// The board setup editor; it returns to the main menu, which redraws in full.
+void SetupEditor(Game& game);
 
 }  // namespace qv

@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "game/settings_file.h"
+#include "help/help_menu.h"
 #include "platform/platform.h"
-#include "shell/board_screen.h"
-#include "shell/buttons.h"
-#include "shell/clock.h"
-#include "shell/screens.h"
-#include "shell/settings_file.h"
+#include "play/play.h"
+#include "screen/board_screen.h"
+#include "screen/buttons.h"
+#include "screen/clock.h"
+#include "setup/setup_editor.h"
+#include "shell/options.h"
 
 namespace qv {
 namespace {

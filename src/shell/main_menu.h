@@ -1,7 +1,7 @@
 #pragma once
 // Start-up and the main menu: the spine of the program.
 
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace qv {
 

@@ -2,13 +2,12 @@
 
 #include <string>
 
+#include "game/settings_file.h"
 #include "platform/conversions.h"
 #include "platform/files.h"
-#include "setup/line_entry.h"
-#include "shell/board_screen.h"
-#include "shell/buttons.h"
-#include "shell/screens.h"
-#include "shell/settings_file.h"
+#include "screen/board_screen.h"
+#include "screen/buttons.h"
+#include "screen/line_entry.h"
 
 namespace qv {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace qv {
 
@@ -25,5 +25,8 @@ std::optional<int> TimeLimitFromEntry(std::string_view entry);
 
 // Writes the three colours as the defaults of the next start, with a beep; true when written.
 bool SaveColourDefaults(Game& game);
+
+// The options menu: colours, time limit, wrap rule.
+void OptionsMenu(Game& game);
 
 }  // namespace qv

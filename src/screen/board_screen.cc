@@ -1,4 +1,4 @@
-#include "shell/board_screen.h"
+#include "screen/board_screen.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "setup/line_entry.h"
+#include "screen/line_entry.h"
 
 namespace qv {
 namespace {

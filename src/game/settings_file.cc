@@ -1,4 +1,4 @@
-#include "shell/settings_file.h"
+#include "game/settings_file.h"
 
 #include <algorithm>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // The board on the screen as the shell sees it: the grid, the pieces and the start position.
 
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace qv {
 

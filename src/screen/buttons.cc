@@ -1,4 +1,4 @@
-#include "shell/buttons.h"
+#include "screen/buttons.h"
 
 #include "platform/conversions.h"
 

@@ -1,9 +1,9 @@
-#include "shell/clock.h"
+#include "screen/clock.h"
 
 #include <array>
 
 #include "platform/conversions.h"
-#include "shell/buttons.h"
+#include "screen/buttons.h"
 
 namespace qv {
 

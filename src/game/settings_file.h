@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shell/game.h"
+#include "game/game.h"
 
 namespace qv {
 
