@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "help/help_menu.h"
 #include "help/help_texts.h"
 #include "platform/headless/headless_backend.h"
-#include "shell/buttons.h"
-#include "shell/clock.h"
-#include "shell/screens.h"
+#include "screen/buttons.h"
+#include "screen/clock.h"
 #include "support/headless_game.h"
 
 namespace qv {

@@ -17,8 +17,7 @@
 #include "play/computer.h"
 #include "play/game_files.h"
 #include "play/history.h"
-#include "shell/clock.h"
-#include "shell/screens.h"
+#include "screen/clock.h"
 #include "support/headless_game.h"
 
 namespace qv {

@@ -9,15 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "game/settings_file.h"
 #include "platform/conversions.h"
 #include "platform/headless/headless_backend.h"
-#include "setup/line_entry.h"
+#include "screen/clock.h"
+#include "screen/line_entry.h"
 #include "setup/setup_editor.h"
-#include "shell/board_screen.h"
-#include "shell/clock.h"
+#include "screen/board_screen.h"
 #include "shell/options.h"
-#include "shell/screens.h"
-#include "shell/settings_file.h"
 #include "support/headless_game.h"
 
 namespace qv {

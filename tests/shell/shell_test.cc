@@ -4,11 +4,11 @@
 #include <sstream>
 #include <string>
 
+#include "game/settings_file.h"
 #include "platform/headless/headless_backend.h"
-#include "shell/buttons.h"
-#include "shell/clock.h"
+#include "screen/buttons.h"
+#include "screen/clock.h"
 #include "shell/main_menu.h"
-#include "shell/settings_file.h"
 #include "support/headless_game.h"
 
 namespace qv {

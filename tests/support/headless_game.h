@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "game/game.h"
 #include "platform/headless/headless_backend.h"
-#include "shell/game.h"
 
 namespace qv {
 
