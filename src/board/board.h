@@ -8,8 +8,7 @@
 namespace qv {
 
 // A cell of the three-level board: x is the column of hexagons (1..15), y the position down the
-// column in half-hexagon steps (1..19), level the board (1..3). Also used for "no cell" values
-// such as (0, 0, 0) and the (17, 20, 4) that a turn without a move leaves behind.
+// column in half-hexagon steps (1..19), level the board (1..3); kNoCell below is none.
 struct CellRef {
   int x = 0;
   int y = 0;
@@ -27,6 +26,9 @@ struct Place {
 // The game type setting. The settings record may hold any 16-bit value; every value other than
 // Standard and Multi level interactive plays as "3 Level": three independent boards.
 enum class GameType : std::int16_t { kStandard = 1, kMultiLevel = 2, kThreeLevel = 3 };
+
+// Where a turn without a move is recorded, and what a chooser answers when it has no move: no cell.
+inline constexpr CellRef kNoCell = {0, 0, 0};
 
 inline constexpr int kCellsPerLevel = 142;
 inline constexpr int kLevels = 3;

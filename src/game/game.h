@@ -54,7 +54,6 @@ struct Game {
   Settings settings;
   Board board;
   StartPosition start_position;
-  CellRef current_cell;
   bool turn_flag = false;  // set: player 1 to move; clear at start-up (demo mode: player 2 first)
   MoveHistory history;
   // Set once start-up has read the settings record: until then the settings hold defaults, and
@@ -69,9 +68,6 @@ struct Game {
             settings.player2_color};
   }
   RuleInputs Rules() const { return {turn_flag, settings.wrap_rule != 0, game_type()}; }
-  bool wide() const { return settings.screen_mode == 12; }
-  // The y of every label's base line, as text for the drawing strings.
-  std::string LabelBase() const { return wide() ? "460" : "341"; }
 };
 
 }  // namespace qv

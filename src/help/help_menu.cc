@@ -10,6 +10,7 @@
 
 #include "help/help_texts.h"
 #include "platform/conversions.h"
+#include "platform/guards.h"
 #include "screen/buttons.h"
 
 namespace qv {
@@ -193,17 +194,15 @@ void RunHelpWindow(Platform& p) {
 
 void HelpMenu(Game& game) {
   Platform& p = game.platform;
+  // Left stopped when the window closes, on purpose: whoever opened it starts the clock again.
   p.DisableTicks();
-  p.HidePointer();
+  PointerHidden hidden(p);
   const TextPlace place = RememberText(p.text());
   // The window exists only at 640x480; at 640x350 there is nothing to show.
-  if (game.wide()) {
+  if (game.settings.screen_mode != 9) {
     RunHelpWindow(p);
     PutTextBack(p, place);
   }
-  // Twice: the second only matters when the caller had hidden the pointer once more.
-  p.ShowPointer();
-  p.ShowPointer();
 }
 
 }  // namespace qv

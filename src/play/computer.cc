@@ -23,20 +23,18 @@ CellRef ChooseComputerMove(Game& game, const GainTable& gains) {
   }
 }
 
-int ComputerMove(Game& game) {
-  CellRef& cell = game.current_cell;
+std::optional<CellRef> ComputerMove(Game& game) {
   const GainTable gains = FillGainTable(game.board, game.Rules());
-  // Where the walk over the cells in even-first order ended; the level is left alone.
-  cell.x = 17;
-  cell.y = 20;
   const CellRef choice = ChooseComputerMove(game, gains);
-  if (choice.x == 0 || choice.y == 0) return -1;
-  cell = choice;
-  MakeMove(game.board, cell, game.Rules());
+  if (choice.x == 0 || choice.y == 0) return std::nullopt;
+  MakeMove(game.board, choice, game.Rules());
   // The flash is the only sign on the board of where the computer played.
-  if (game.board.At(cell) != kEmpty) DrawPieces(game.platform, game.Look(), game.board, cell);
-  RepaintPieces(game);
-  return 0;
+  if (game.board.At(choice) != kEmpty) {
+    FlashCell(game, choice);
+  } else {
+    RepaintPieces(game);
+  }
+  return choice;
 }
 
 }  // namespace qv

@@ -1,7 +1,9 @@
+#include <optional>
+
+#include "platform/guards.h"
 #include "play/computer.h"
 #include "play/play.h"
 #include "screen/board_screen.h"
-#include "screen/buttons.h"
 #include "view/pointer_shapes.h"
 
 namespace qv {
@@ -14,7 +16,9 @@ void RunDemo(Game& game) {
   UsePointerShape(p, PointerShapeId::kHourglass);
   ResetBoard(game);
   RepaintPieces(game);
-  p.HidePointer();
+  // Hidden on purpose until the first move is made: the hourglass shows from the repaint after
+  // it, and not at all while no side can move.
+  std::optional<PointerHidden> hidden_until_a_move(std::in_place, p);
   p.ClearTextWindow();
   p.LocateText(row, 27);
   p.PrintText("Quorvinta demonstation mode.");
@@ -23,7 +27,8 @@ void RunDemo(Game& game) {
   // The side to move is the one the TurnFlag names; neither the start nor a restart sets it.
   int moves = 0;
   for (;;) {
-    if (ComputerMove(game) == 0) {
+    if (ComputerMove(game)) {
+      hidden_until_a_move.reset();
       ++moves;
     } else if (moves > 1) {
       // A stuck side ends the demo's game, but only once it has got going: a start position

@@ -1,7 +1,9 @@
+#include <array>
 #include <string>
 
 #include "board/board.h"
 #include "board/rules.h"
+#include "platform/guards.h"
 #include "play/game_files.h"
 #include "play/play.h"
 #include "screen/board_screen.h"
@@ -12,139 +14,171 @@
 namespace qv {
 namespace {
 
-// Where the search for a legal move leaves the current cell when it finds none: one step past
-// the end of each of its loops, which is no cell.
-constexpr CellRef kPastTheSearch = {17, 20, 4};
+// The human side's turn: the pointer over the board, the play bar, the time limit.
+class HumanTurnScreen {
+ public:
+  explicit HumanTurnScreen(Game& game) : game_(game), p_(game.platform), s_(game.settings) {}
 
-bool AnyLegalMove(Game& game) {
-  CellRef& cell = game.current_cell;
-  // CountGains covers every level in play, so the outer loop only repeats the same search; it is
-  // kept because it decides the level the current cell is left with.
-  for (int level = 1; level <= kLevels; ++level) {
-    cell.level = level;
+  static const std::array<Button<HumanTurnScreen>, 6> kButtons;
+  static const ButtonBar<HumanTurnScreen> kBar;
+
+  HumanTurn Run() {
+    if (!AnyLegalMove()) return {HumanTurnEnd::kNoLegalMove};
+    s_.tick_count = 0;
+    for (;;) {
+      Platform::Point at = p_.PointerPosition();
+      const CellRef place = PointerToCell(s_.screen_mode, at.x, at.y, 0);
+      const Gains gains = CountGains(game_.board, place.x, place.y, game_.Rules());
+
+      // The counters serve the command buttons only; a press on the board is answered by the
+      // held states below.
+      if (ClickCounted(p_) && kBar.Click(game_, *this) == Next::kLeave) return turn_;
+      ShowStatusHelp(game_, kBar);
+
+      if (gains.AnyLegal()) {
+        UsePointerShape(p_, PointerShapeId::kBox);
+        if (p_.RightHeld()) {
+          if (TryMove(place, OtherHeldBeforeRelease(true) ? 3 : 2)) return turn_;
+        }
+        if (p_.LeftHeld()) {
+          if (TryMove(place, OtherHeldBeforeRelease(false) ? 3 : 1)) return turn_;
+        }
+      } else {
+        // A click where no level is legal does nothing at all.
+        UsePointerShape(p_, PointerShapeId::kCross);
+      }
+
+      if (s_.time_limit != 0) {
+        p_.LocateText(s_.status_row + 2, 68);
+        p_.PrintText("Time :");
+        p_.PrintNumber(s_.time_limit - s_.tick_count);
+        if (s_.tick_count >= s_.time_limit) {
+          TimeOut();
+          s_.tournament_conditions = kFalse;
+          return {HumanTurnEnd::kPassed};
+        }
+      }
+    }
+  }
+
+ private:
+  bool AnyLegalMove() {
     for (const Place& place : EvenFirstOrder()) {
-      cell.x = place.x;
-      cell.y = place.y;
-      if (CountGains(game.board, cell.x, cell.y, game.Rules()).AnyLegal()) return true;
+      if (CountGains(game_.board, place.x, place.y, game_.Rules()).AnyLegal()) return true;
+    }
+    return false;
+  }
+
+  // Waits while `first` alone stays held; true when `other` was held as well at the end, which
+  // makes the move a level 3 move.
+  bool OtherHeldBeforeRelease(bool right_first) {
+    for (;;) {
+      bool right = p_.RightHeld() != 0;
+      bool left = p_.LeftHeld() != 0;
+      bool first = right_first ? right : left;
+      bool other = right_first ? left : right;
+      if (!first || other) return other;
     }
   }
-  cell = kPastTheSearch;
-  return false;
-}
 
-// Waits while `first` alone stays held; true when `other` was held as well at the end, which
-// makes the move a level 3 move.
-bool OtherHeldBeforeRelease(Platform& p, bool right_first) {
-  for (;;) {
-    bool right = p.RightHeld() != 0;
-    bool left = p.LeftHeld() != 0;
-    bool first = right_first ? right : left;
-    bool other = right_first ? left : right;
-    if (!first || other) return other;
-  }
-}
-
-// True when the move was made. The cell is the one under the pointer when the held button was
-// noticed, not where the button was let go.
-bool TryMove(Game& game, int level) {
-  Platform& p = game.platform;
-  const int row = game.settings.status_row + 1;
-  game.current_cell.level = game.game_type() == GameType::kStandard ? 1 : level;
-  p.LocateText(row, 32);
-  p.PrintText(std::string(16, ' '));
-  if (MakeMove(game.board, game.current_cell, game.Rules()).made) {
-    RepaintPieces(game);
-    // A level 3 move is taken while both buttons are still down. The turn ends once they are up,
-    // so that the next player's turn does not start on them: it would try a move at once, or
-    // play one where the pointer was dragged to.
-    while (p.LeftHeld() || p.RightHeld()) {
+  // True when the move was made. The cell is the one under the pointer when the held button was
+  // noticed, not where the button was let go.
+  bool TryMove(CellRef place, int level) {
+    const int row = s_.status_row + 1;
+    const CellRef move = {place.x, place.y, game_.game_type() == GameType::kStandard ? 1 : level};
+    p_.LocateText(row, 32);
+    p_.PrintText(std::string(16, ' '));
+    if (MakeMove(game_.board, move, game_.Rules()).made) {
+      RepaintPieces(game_);
+      // A level 3 move is taken while both buttons are still down. The turn ends once they are
+      // up, so that the next player's turn does not start on them: it would try a move at once,
+      // or play one where the pointer was dragged to.
+      while (p_.LeftHeld() || p_.RightHeld()) {
+      }
+      turn_ = {HumanTurnEnd::kMoved, move};
+      return true;
     }
-    return true;
+    p_.Beep();
+    p_.LocateText(row, 32);
+    p_.PrintText("Illegal move...");
+    return false;
   }
-  p.Beep();
-  p.LocateText(row, 32);
-  p.PrintText("Illegal move...");
-  return false;
-}
 
-void TimeOut(Game& game) {
-  Platform& p = game.platform;
-  const int row = game.settings.status_row + 2;
-  p.Beep();
-  p.SetTextColour(15);
-  p.LocateText(row, 28);
-  p.PrintText("Time limit expired for move.");
-  // The clock skips these two seconds, and no tick cuts the pause short.
-  p.DisableTicks();
-  p.Pause(2);
-  p.EnableTicks();
-  p.LocateText(row, 28);
-  p.PrintText(std::string(30, ' '));
-}
+  void TimeOut() {
+    const int row = s_.status_row + 2;
+    p_.Beep();
+    p_.SetTextColour(15);
+    p_.LocateText(row, 28);
+    p_.PrintText("Time limit expired for move.");
+    {
+      // The clock skips these two seconds, and no tick cuts the pause short.
+      TicksDisabled ticks(p_);
+      p_.Pause(2);
+    }
+    p_.LocateText(row, 28);
+    p_.PrintText(std::string(30, ' '));
+  }
+
+  // Recorded as a turn without a move, even if the pointer left a cell only just now.
+  Next Give() {
+    s_.tournament_conditions = kFalse;
+    turn_ = {HumanTurnEnd::kPassed};
+    return Next::kLeave;
+  }
+
+  // The turn and its time go on.
+  Next Save() {
+    SaveGameFile(game_);
+    return Next::kPoll;
+  }
+
+  Next Quit() {
+    turn_ = {HumanTurnEnd::kQuit};
+    return Next::kLeave;
+  }
+
+  Game& game_;
+  Platform& p_;
+  Settings& s_;
+  HumanTurn turn_;
+};
+
+// MOVE and BACK are shown and explained, and do nothing; button 4 is not drawn (the scores stand
+// there) and still has its help.
+const std::array<Button<HumanTurnScreen>, 6> HumanTurnScreen::kButtons = {{
+    {{1, true, 8,
+      "U20R10BD10L5R5D10L10 BR15 R10L5U20L5R10 BD20BR10H5U15D15F5E5U15 BD20BR5 R5L5U10R5L5U10R5",
+      "Forfeits your current move"},
+     &HumanTurnScreen::Give},
+    {{2, true, 73, "U20F5E5D20 BR5 U20R10D20L10 BR20 H5U15D15F5E5U15 BD20BR5R5L5U10R5L5U10R5",
+      "Gets the computer to suggest a move"},
+     nullptr},
+    {{3, true, 137,
+      "U20R5F3D5G2L6R6F2D5G3L5 BR12 U15E5F5D5L10R10D10 BR10H5U10E5R3BD20L3 BR8 U20D10E10G10F10",
+      "Takes back the last move"},
+     nullptr},
+    {{4, false, 0, {}, "Start's a new game. Erases the current game from memory"}, nullptr},
+    {{8, true, 456,
+      "R8U10L8U10R8 BD20BR5 U20R10D10L10R10D10 BR10H5U15D15F5E5U15 BD20BR5 R8L8U10R8L8U10R8",
+      "Saves the current condition of the game to disk"},
+     &HumanTurnScreen::Save},
+    {{9, true, kQuitLabelX, kQuitLabel, "Jump back to the main menu. Does not erase the game"},
+     &HumanTurnScreen::Quit},
+}};
+
+const ButtonBar<HumanTurnScreen> HumanTurnScreen::kBar{
+    MenuId::kPlayBar, "Cross pointer changing to a box indicates legal move position", kButtons};
 
 }  // namespace
 
-int HumanMove(Game& game) {
+HumanTurn HumanMove(Game& game) { return HumanTurnScreen(game).Run(); }
+
+void DrawPlayBar(Game& game) {
   Platform& p = game.platform;
-  Settings& s = game.settings;
-  CellRef& cell = game.current_cell;
-  if (!AnyLegalMove(game)) return kNoLegalMove;
-  s.tick_count = 0;
-  for (;;) {
-    Platform::Point at = p.PointerPosition();
-    CellRef place = PointerToCell(s.screen_mode, at.x, at.y, cell.level);
-    cell.x = place.x;
-    cell.y = place.y;
-    const Gains gains = CountGains(game.board, cell.x, cell.y, game.Rules());
-
-    // The counters serve the command buttons only; a press on the board is answered by the held
-    // states below.
-    if (ClickCounted(p)) {
-      switch (ButtonHit(game)) {
-        case 1:  // GIVE
-          s.tournament_conditions = kFalse;
-          // Recorded as a turn without a move, even if the pointer left a cell only just now.
-          cell.x = 0;
-          cell.y = 0;
-          return kTurnOver;
-        case 8:  // SAVE: the turn and its time go on
-          SaveGameFile(game);
-          break;
-        case 9:  // QUIT
-          return kQuitPressed;
-        default:
-          break;
-      }
-    }
-    ShowStatusHelp(game, MenuId::kPlayBar);
-
-    if (gains.AnyLegal()) {
-      UsePointerShape(p, PointerShapeId::kBox);
-      if (p.RightHeld()) {
-        if (TryMove(game, OtherHeldBeforeRelease(p, true) ? 3 : 2)) return kTurnOver;
-      }
-      if (p.LeftHeld()) {
-        if (TryMove(game, OtherHeldBeforeRelease(p, false) ? 3 : 1)) return kTurnOver;
-      }
-    } else {
-      // A click where no level is legal does nothing at all.
-      UsePointerShape(p, PointerShapeId::kCross);
-    }
-
-    if (s.time_limit != 0) {
-      p.LocateText(s.status_row + 2, 68);
-      p.PrintText("Time :");
-      p.PrintNumber(s.time_limit - s.tick_count);
-      if (s.tick_count >= s.time_limit) {
-        TimeOut(game);
-        s.tournament_conditions = kFalse;
-        // Recorded as a turn without a move, wherever the pointer rested.
-        cell.x = 0;
-        cell.y = 0;
-        return kTurnOver;
-      }
-    }
-  }
+  PointerHidden hidden(p);
+  p.ClearTextWindow();
+  TicksDisabled ticks(p);
+  HumanTurnScreen::kBar.Draw(game);
 }
 
 }  // namespace qv

@@ -1,8 +1,10 @@
 #include "play/play.h"
 
+#include <optional>
 #include <string>
 
 #include "board/layouts.h"
+#include "platform/guards.h"
 #include "play/computer.h"
 #include "play/history.h"
 #include "screen/board_screen.h"
@@ -14,32 +16,6 @@ namespace {
 
 constexpr const char* kYouForfeit = "You must forfeit your move.";
 constexpr const char* kIForfeit = "I must forfeit my move.";
-
-void DrawPlayBarLabels(Game& game) {
-  Platform& p = game.platform;
-  const std::string y = game.LabelBase();
-  p.RunDrawString("C14 BM8," + y + "U20R10BD10L5R5D10L10 BR15 R10L5U20L5R10 BD20BR10" +
-                  "H5U15D15F5E5U15 BD20BR5 R5L5U10R5L5U10R5");
-  p.RunDrawString("BM73," + y + "U20F5E5D20 BR5 U20R10D20L10 BR20 H5U15D15F5E5U15 BD20BR5" +
-                  "R5L5U10R5L5U10R5");
-  p.RunDrawString("BM137," + y + "U20R5F3D5G2L6R6F2D5G3L5 BR12 U15E5F5D5L10R10D10 BR10" +
-                  "H5U10E5R3BD20L3 BR8 U20D10E10G10F10");
-  p.RunDrawString("BM456," + y + "R8U10L8U10R8 BD20BR5 U20R10D10L10R10D10 BR10" +
-                  "H5U15D15F5E5U15 BD20BR5 R8L8U10R8L8U10R8");
-  DrawQuitLabel(game);
-}
-
-// Buttons 4 to 7 stay out: the scores stand in their place.
-void DrawPlayBar(Game& game) {
-  Platform& p = game.platform;
-  p.HidePointer();
-  p.ClearTextWindow();
-  p.DisableTicks();
-  for (int n : {1, 2, 3, 8, 9, 10}) DrawButton(game, n);
-  p.HidePointer();
-  DrawPlayBarLabels(game);
-  p.EnableTicks();
-}
 
 void ShowScores(Game& game) {
   Platform& p = game.platform;
@@ -71,21 +47,22 @@ void ShowForfeit(Game& game, const std::string& message) {
   p.Beep();
   p.LocateText(row, 30);
   p.PrintText(message);
-  p.HoldTicks();
-  p.Pause(2);
-  p.EnableTicks();
+  {
+    TicksHeld held(p);
+    p.Pause(2);
+  }
   p.LocateText(row, 30);
   p.PrintText(std::string(message.size(), ' '));
 }
 
-int ComputerTurn(Game& game) {
+std::optional<CellRef> ComputerTurn(Game& game) {
   Platform& p = game.platform;
   const int row = game.settings.status_row + 2;
   p.LocateText(row, 34);
   p.SetTextColour(15);
   p.PrintText("Thinking...");
   UsePointerShape(p, PointerShapeId::kHourglass);
-  int result = ComputerMove(game);
+  std::optional<CellRef> result = ComputerMove(game);
   UsePointerShape(p, PointerShapeId::kCross);
   p.LocateText(row, 34);
   p.PrintText(std::string(12, ' '), true);
@@ -96,12 +73,12 @@ int ComputerTurn(Game& game) {
 void GameOver(Game& game) {
   Platform& p = game.platform;
   p.Beep();
-  p.HidePointer();
-  p.SetTextColour(14);
-  p.LocateText(game.settings.status_row + 1, 30);
-  p.PrintText("Game over. Click either button.", true);
-  p.ShowPointer();
-  p.ShowPointer();
+  {
+    PointerHidden hidden(p);
+    p.SetTextColour(14);
+    p.LocateText(game.settings.status_row + 1, 30);
+    p.PrintText("Game over. Click either button.", true);
+  }
   ClickCounted(p);
   while (!ClickCounted(p)) {
   }
@@ -127,37 +104,37 @@ void PlayGame(Game& game) {
   s.game_in_progress = kTrue;
   DrawPlayBar(game);
   for (;;) {
-    p.HidePointer();
-    ShowScores(game);
-    p.ShowPointer();
-    p.ShowPointer();
-
-    int human = kTurnOver;
-    int computer = 0;
-    if (s.player_mode == 1 && !game.turn_flag) {
-      computer = ComputerTurn(game);
-      if (computer == 0) forfeit_count = 0;
-    } else {
-      human = HumanMove(game);
-      if (human == kTurnOver) forfeit_count = 0;
+    {
+      PointerHidden hidden(p);
+      ShowScores(game);
     }
-    // Nothing recorded and the side to move kept, so that CONT gives it the turn again.
-    if (human == kQuitPressed) return;
+
+    CellRef recorded = kNoCell;
+    bool forfeited = false;
+    const bool computer_side = s.player_mode == 1 && !game.turn_flag;
+    if (computer_side) {
+      std::optional<CellRef> move = ComputerTurn(game);
+      forfeited = !move;
+      recorded = move.value_or(kNoCell);
+    } else {
+      const HumanTurn turn = HumanMove(game);
+      // Nothing recorded and the side to move kept, so that CONT gives it the turn again.
+      if (turn.end == HumanTurnEnd::kQuit) return;
+      forfeited = turn.end == HumanTurnEnd::kNoLegalMove;
+      recorded = turn.move;
+    }
+    if (!forfeited) forfeit_count = 0;
 
     p.SetTextColour(game.turn_flag ? s.player1_color : s.player2_color);
-    if (human != kTurnOver) {
-      ShowForfeit(game, kYouForfeit);
-      ++forfeit_count;
-    }
-    if (computer != 0) {
-      ShowForfeit(game, kIForfeit);
+    if (forfeited) {
+      ShowForfeit(game, computer_side ? kIForfeit : kYouForfeit);
       ++forfeit_count;
     }
     // The second forfeit in a row ends the game unrecorded.
     if (forfeit_count > 1) break;
 
-    RecordMove(game);
-    if (HistoryFull(game)) {
+    RecordMove(game.history, recorded);
+    if (HistoryFull(game.history)) {
       // Only thousands of turns without a move get here. The game ends on the position the
       // history can still replay, rather than playing on with turns it cannot keep.
       p.SetTextColour(14);

@@ -1,24 +1,30 @@
 #pragma once
 // One game: the turn loop with its play bar and scores, and the human player's turn.
 
+#include "board/board.h"
 #include "game/game.h"
 
 namespace qv {
 
-// How a human turn ended. A move, GIVE and an expired time limit all end it normally.
-inline constexpr int kTurnOver = 0;
-inline constexpr int kNoLegalMove = -1;
-inline constexpr int kQuitPressed = 10;
+// How a human turn ended. GIVE and an expired time limit pass the turn without a move.
+enum class HumanTurnEnd { kMoved, kPassed, kNoLegalMove, kQuit };
+
+struct HumanTurn {
+  HumanTurnEnd end = HumanTurnEnd::kPassed;
+  CellRef move = kNoCell;  // the cell and level played, kNoCell unless kMoved
+};
 
 // Runs the game in progress, or a new one when GameInProgress is not set (the caller has reset
 // the board for it). Returns at game over or when the player presses QUIT; a QUIT leaves the game
 // in progress for CONT, with the same side to move.
 void PlayGame(Game& game);
 
-// One turn of the human side named by the TurnFlag: kTurnOver, kNoLegalMove (found before any
-// input) or kQuitPressed. The current cell is left on the cell played, at x = y = 0 after GIVE or
-// a time out, and at (17, 20, 4) when there was no legal move.
-int HumanMove(Game& game);
+// One turn of the human side named by the TurnFlag. kNoLegalMove is found before any input.
+HumanTurn HumanMove(Game& game);
+
+// Draws the play bar: GIVE, MOVE, BACK, SAVE and QUIT; buttons 4 to 7 stay out, the scores stand
+// in their place.
+void DrawPlayBar(Game& game);
 
 // The board back at the start position for the levels in play, repainted.
 void ResetBoard(Game& game);

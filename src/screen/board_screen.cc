@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "screen/layout.h"
 #include "view/board_view.h"
 #include "view/pointer_shapes.h"
 
@@ -45,9 +46,28 @@ std::optional<std::string> ReadSetupFile(Game& game, const std::string& name) {
 
 }  // namespace
 
+void SetTextLayoutForMode(Game& game) {
+  Platform& p = game.platform;
+  const ShellLayout& layout = ShellLayoutFor(game.settings.screen_mode);
+  p.SetTextLayout(80, layout.text_rows);
+  p.SetTextWindow(layout.status_row, layout.text_rows);
+  game.settings.status_row = layout.status_row;
+}
+
+void PrepareScreen(Game& game) {
+  SetTextLayoutForMode(game);
+  // Ten pixels off every edge.
+  game.platform.SetPointerRange(10, 10, 630,
+                                ShellLayoutFor(game.settings.screen_mode).pointer_bottom);
+}
+
 void RedrawGrid(Game& game) { DrawGrid(game.platform, game.Look()); }
 
-void RepaintPieces(Game& game) { DrawPieces(game.platform, game.Look(), game.board, {0, 0, 0}); }
+void RepaintPieces(Game& game) { DrawPieces(game.platform, game.Look(), game.board); }
+
+void FlashCell(Game& game, CellRef cell) {
+  FlashCell(game.platform, game.Look(), game.board, cell);
+}
 
 void SetCrossPointer(Game& game) {
   game.platform.SetPointerShape(PointerShape(PointerShapeId::kCross), 8, 8);

@@ -1,8 +1,10 @@
 #include "setup/setup_editor.h"
 
+#include <array>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/guards.h"
 #include "screen/board_screen.h"
 #include "screen/buttons.h"
 #include "screen/line_entry.h"
@@ -13,25 +15,6 @@ namespace qv {
 namespace {
 
 constexpr int kFileNameLength = 8;
-
-void DrawEditorLabels(Game& game) {
-  Platform& p = game.platform;
-  const std::string y = game.LabelBase();
-  p.RunDrawString("C14 BM10," + y + "U20 TA-160 U21 TA0 U20 BD20BR13 L8U10R8L8U10R8 BR5" +
-                  "TA-160 U22 TA0 BL8 TA-20 U22 TA0 BR5 R10L5D20");
-  p.RunDrawString("BM73," + y + "U20R8D10L8 BR12BD10 U20R8D10L8R1F7D3 BR7" +
-                  "R6L6U10R6L6U10R6 BR10BD20 H5U15D15F5E5U15");
-  p.RunDrawString("BM137," + y + "U20D20R8 BR5 R10L10U20R10D20 BR5 U20R7D10L7R7D10" +
-                  "BR5 U20R5F5D10G5L5");
-  p.RunDrawString("BM201," + y + "R8U10L8U10R8 BD20BR5 U20R10D10L10R10D10 BR10" +
-                  "H5U15D15F5E5U15 BD20BR5 R8L8U10R8L8U10R8");
-  p.RunDrawString("BM265," + y + "U20D20R5 BR5 R5L5U10R5L5U10R5 BD20BR10" +
-                  "H5U15BR10D15G5 BR10 R5L5U10R5L5U10R5 BD20BR5 R5L5U20");
-  p.RunDrawString("BM333," + y + "U20R5F5D10G5L5 BR15 R8L8U10R8L8U10R8 BD20BR5 U20D20R10");
-  p.RunDrawString("BM393," + y + "U20D20R10 BR5 R8L4U20L4R8 BD20BR5 R8U10L8U10R8 BD20BR10" +
-                  "U20R4L8");
-  DrawQuitLabel(game);
-}
 
 class Editor {
  public:
@@ -45,78 +28,68 @@ class Editor {
       p_.PrintText("Level =");
       p_.PrintNumber(edit_level_);
       Platform::Point at = p_.PointerPosition();
-      game_.current_cell = PointerToCell(s_.screen_mode, at.x, at.y, edit_level_);
-      if (ClickCounted(p_) && !ActOnButton(ButtonHit(game_))) return;
-      ShowStatusHelp(game_, MenuId::kSetupMenu);
-      if (game_.current_cell.x != 0) {
+      const CellRef cell = PointerToCell(s_.screen_mode, at.x, at.y, edit_level_);
+      if (ClickCounted(p_) && kBar.Click(game_, *this) == Next::kLeave) return;
+      ShowStatusHelp(game_, kBar);
+      if (cell.x != 0) {
         UsePointerShape(p_, PointerShapeId::kBox);
-        EditCell(game_.current_cell);
+        EditCell(cell);
       } else {
         UsePointerShape(p_, PointerShapeId::kCross);
       }
     }
   }
 
+  static const std::array<Button<Editor>, 9> kButtons;
+  static const ButtonBar<Editor> kBar;
+
  private:
   // Every redraw puts the edit level back to 1.
   void DrawScreen() {
-    p_.DisableTicks();
+    TicksDisabled ticks(p_);
     edit_level_ = 1;
-    p_.HidePointer();
+    PointerHidden hidden(p_);
     p_.ClearTextWindow();
-    for (int n = 1; n <= 10; ++n) DrawButton(game_, n);
-    p_.HidePointer();  // the buttons showed it again
-    DrawEditorLabels(game_);
-    p_.EnableTicks();
-    p_.ShowPointer();
-    p_.ShowPointer();
+    kBar.Draw(game_);
   }
 
-  // False when the editor is to be left.
-  bool ActOnButton(int button) {
-    switch (button) {
-      case 1:
-        s_.layout_name = NextLayoutName(s_.layout_name);
-        SetUpStart(game_);
-        break;
-      case 2:
-        s_.layout_name = PreviousLayoutName(s_.layout_name);
-        SetUpStart(game_);
-        break;
-      case 3:
-        Load();
-        break;
-      case 4:
-        Save();
-        break;
-      case 5:
-        if (game_.game_type() != GameType::kStandard) edit_level_ = edit_level_ % 3 + 1;
-        break;
-      case 6:
-        if (ConfirmBox(game_, "Do you want to ERASE the current board setup ?")) {
-          for (int x = 1; x <= 15; ++x) {
-            for (int y = 1; y <= 19; ++y) game_.board.Set({x, y, edit_level_}, kEmpty);
-          }
-          RepaintPieces(game_);
-        }
-        DrawScreen();
-        break;
-      case 7:
-        List();
-        break;
-      case 9:
-        if (ConfirmBox(game_, "Save this board as the current start option ?")) {
-          for (int level = 1; level <= kLevels; ++level) {
-            for (Place c : OddFirstOrder()) {
-              game_.start_position.Set({c.x, c.y, level}, game_.board.At(c.x, c.y, level));
-            }
-          }
-        }
-        return false;
-      default:  // the board, button 8, the clock
-        break;
+  Next NextLayout() {
+    s_.layout_name = NextLayoutName(s_.layout_name);
+    SetUpStart(game_);
+    return Next::kPoll;
+  }
+
+  Next PreviousLayout() {
+    s_.layout_name = PreviousLayoutName(s_.layout_name);
+    SetUpStart(game_);
+    return Next::kPoll;
+  }
+
+  Next NextLevel() {
+    if (game_.game_type() != GameType::kStandard) edit_level_ = edit_level_ % 3 + 1;
+    return Next::kPoll;
+  }
+
+  Next EraseLevel() {
+    if (ConfirmBox(game_, "Do you want to ERASE the current board setup ?")) {
+      for (int x = 1; x <= 15; ++x) {
+        for (int y = 1; y <= 19; ++y) game_.board.Set({x, y, edit_level_}, kEmpty);
+      }
+      RepaintPieces(game_);
     }
-    return true;
+    DrawScreen();
+    return Next::kPoll;
+  }
+
+  Next Leave() {
+    if (ConfirmBox(game_, "Save this board as the current start option ?")) {
+      for (int level = 1; level <= kLevels; ++level) {
+        for (Place c : OddFirstOrder()) {
+          game_.start_position.Set({c.x, c.y, level}, game_.board.At(c.x, c.y, level));
+        }
+      }
+    }
+    return Next::kLeave;
   }
 
   // The typed name, or empty when the user gave none (Enter at once, or Escape), in which case
@@ -144,25 +117,26 @@ class Editor {
     p_.PrintText(std::string(40, ' '));
   }
 
-  void Load() {
+  Next Load() {
     std::string name = AskFileName("Enter filename to load : ");
-    if (name.empty() || Refused(name)) return;
+    if (name.empty() || Refused(name)) return Next::kPoll;
     s_.layout_name = name + kSetupFileExtension;
     SetUpStart(game_);
     ClearPromptLine();
     s_.error_flag = kFalse;
     p_.Beep();
+    return Next::kPoll;
   }
 
-  void Save() {
+  Next Save() {
     std::string name = AskFileName("Enter filename to save to : ");
-    if (name.empty() || Refused(name)) return;
+    if (name.empty() || Refused(name)) return Next::kPoll;
     const std::string file_name = name + kSetupFileExtension;
     SetupFileWrite result = WriteSetupFile(game_, file_name);
     if (result == SetupFileWrite::kNotOpened) {
       s_.error_flag = kFalse;
       DrawScreen();
-      return;
+      return Next::kPoll;
     }
     if (result == SetupFileWrite::kWritten) {
       s_.layout_name = file_name;
@@ -172,22 +146,25 @@ class Editor {
     }
     s_.error_flag = kFalse;
     p_.Beep();
+    return Next::kPoll;
   }
 
-  void List() {
-    p_.DisableTicks();
-    p_.HidePointer();
-    p_.ClearTextWindow();
-    p_.SetTextColour(15);
-    p_.ListFiles(std::string("*") + kSetupFileExtension);
-    // When nothing matched, the error report has left the cursor on the status line.
-    if (p_.CursorColumn() != 1) p_.PrintText("", true);
-    p_.PrintText("Click mouse button to continue...");
-    while (!ClickCounted(p_)) {
+  // The listing waits for its click with the pointer hidden and the clock stopped.
+  Next List() {
+    {
+      TicksDisabled ticks(p_);
+      PointerHidden hidden(p_);
+      p_.ClearTextWindow();
+      p_.SetTextColour(15);
+      p_.ListFiles(std::string("*") + kSetupFileExtension);
+      // When nothing matched, the error report has left the cursor on the status line.
+      if (p_.CursorColumn() != 1) p_.PrintText("", true);
+      p_.PrintText("Click mouse button to continue...");
+      while (!ClickCounted(p_)) {
+      }
     }
-    p_.ShowPointer();
-    p_.ShowPointer();
     DrawScreen();
+    return Next::kPoll;
   }
 
   // Right button: player 1; left button: player 2; both, whichever went down first: empty.
@@ -235,6 +212,42 @@ class Editor {
   Settings& s_;
   int edit_level_ = 1;
 };
+
+const std::array<Button<Editor>, 9> Editor::kButtons = {{
+    {{1, true, 10,
+      "U20 TA-160 U21 TA0 U20 BD20BR13 L8U10R8L8U10R8 BR5TA-160 U22 TA0 BL8 TA-20 U22 TA0 BR5 "
+      "R10L5D20",
+      "Select the next internal board layout option"},
+     &Editor::NextLayout},
+    {{2, true, 73,
+      "U20R8D10L8 BR12BD10 U20R8D10L8R1F7D3 BR7R6L6U10R6L6U10R6 BR10BD20 H5U15D15F5E5U15",
+      "Select the previous internal board layout option"},
+     &Editor::PreviousLayout},
+    {{3, true, 137, "U20D20R8 BR5 R10L10U20R10D20 BR5 U20R7D10L7R7D10BR5 U20R5F5D10G5L5",
+      "Load a customised board layout from disk"},
+     &Editor::Load},
+    {{4, true, 201,
+      "R8U10L8U10R8 BD20BR5 U20R10D10L10R10D10 BR10H5U15D15F5E5U15 BD20BR5 R8L8U10R8L8U10R8",
+      "Save customised board layout to disk"},
+     &Editor::Save},
+    {{5, true, 265,
+      "U20D20R5 BR5 R5L5U10R5L5U10R5 BD20BR10H5U15BR10D15G5 BR10 R5L5U10R5L5U10R5 BD20BR5 "
+      "R5L5U20",
+      "Select different level"},
+     &Editor::NextLevel},
+    {{6, true, 333, "U20R5F5D10G5L5 BR15 R8L8U10R8L8U10R8 BD20BR5 U20D20R10",
+      "Delete all pieces on current level"},
+     &Editor::EraseLevel},
+    {{7, true, 393, "U20D20R10 BR5 R8L4U20L4R8 BD20BR5 R8U10L8U10R8 BD20BR10U20R4L8",
+      "List board setup files on disk"},
+     &Editor::List},
+    {{8, true, 0, {}, {}}, nullptr},
+    {{9, true, kQuitLabelX, kQuitLabel, "Return to main menu"}, &Editor::Leave},
+}};
+
+const ButtonBar<Editor> Editor::kBar{
+    MenuId::kSetupMenu, "Left/Right button - Place piece  |  Both buttons - Delete piece",
+    kButtons};
 
 }  // namespace
 

@@ -1,14 +1,17 @@
 #include "shell/main_menu.h"
 
+#include <array>
 #include <string>
 
 #include "game/settings_file.h"
 #include "help/help_menu.h"
+#include "platform/guards.h"
 #include "platform/platform.h"
 #include "play/play.h"
 #include "screen/board_screen.h"
 #include "screen/buttons.h"
 #include "screen/clock.h"
+#include "screen/error_report.h"
 #include "setup/setup_editor.h"
 #include "shell/options.h"
 
@@ -29,99 +32,24 @@ std::string Pick(int value, std::initializer_list<const char*> texts) {
 // One step of a setting that cycles 1 -> 2 -> ... -> count -> 1.
 int Cycle(int value, int count) { return value >= 1 && value < count ? value + 1 : 1; }
 
-void DrawMainLabels(Game& game) {
-  Platform& p = game.platform;
-  const std::string y = game.LabelBase();
-  p.RunDrawString("C14 BM8," + y + "U20R5F3D5G2L6R6F2D5G3L5 BR12 U20R5D20L5 BR10" +
-                  "U20R5D10L5R5D10 BR5 U20R8D10L8R1F7D3 BR5 U20R4F3D14G3L4");
-  p.RunDrawString("BM73," + y + "U20R10 BD10 D10L10 BU10BR5 R5 BD10BR5 U20R10D20U10L10" +
-                  "BD10BR15 U20F5E5D20 BR5 R5L5U10R5L5U10R5");
-  p.RunDrawString("BM137," + y + "U20F5E5D20 BR5 U20R10D20L10 BR15 U20R5F5D10G5L5" +
-                  "BR15 R5L5U10R5L5U10R5");
-  p.RunDrawString("BM201," + y + "U20D20R5 BR5 R5L5U10R5L5U10R5 BD20BR10" +
-                  "H5U15BR10D15G5 BR10 R5L5U10R5L5U10R5 BD20BR5 R5L5U20");
-  p.RunDrawString("BM265," + y + "U10R5L5U10R5 BD20BR5 R6L3U20L3R6 BD20BR5 U20R8D10L8R1F7D3" +
-                  "BR5 R5U10L5U10R5 BD20BR8 U20L4R8");
-  p.RunDrawString("BM329," + y + "R5U10L5U10R5 BD20BR8 U20L4R8 BD20BR3" +
-                  "U20R7D10L7R7D10 BR5 U20R8D10L8R1F7D3 BR7 U20L4R8");
-  p.RunDrawString("BM393," + y + "R5U10L5U10R5 BD20BR5 R5L5U10R5L5U10R5 BD20BR8" +
-                  "U20L4R8 BD20BR5 U20D20R7U20D20 BR5 U20R6D10L6");
-  p.RunDrawString("BM460," + y + "U20R5F5D10G5L5 BR15 U20R10D20L10 BR15 R10U10L10U10R10");
-  DrawQuitLabel(game);
-}
-
-void FullRedraw(Game& game) {
-  Platform& p = game.platform;
-  p.HidePointer();
-  p.DisableTicks();
-  p.ClearTextWindow();
-  for (int n = 1; n <= 10; ++n) DrawButton(game, n);
-  p.HidePointer();
-  DrawMainLabels(game);
-}
-
-void StatusRedraw(Game& game) {
-  Platform& p = game.platform;
-  const Settings& s = game.settings;
-  p.DisableTicks();
-  p.HidePointer();
-  p.SetTextColour(11);
-  p.LocateText(s.status_row + 1, 27);
-  p.PrintText(FirstMoverName(s) + " has first move.");
-  p.LocateText(s.status_row + 1, 1);
-  p.PrintText("Time limit :");
-  if (s.time_limit == 0) {
-    p.PrintText(" No limit.");
-  } else {
-    // The ten blanks overwrite the start of the first-mover text after a wide number: kept so.
-    p.PrintNumber(s.time_limit);
-    p.PrintText(std::string(10, ' '));
-  }
-  p.LocateText(s.status_row + 2, 1);
-  p.SetTextColour(14);
-  p.PrintText("Game-> ");
-  p.SetTextColour(15);
-  p.PrintText(GameTypeText(s.game_type));
-  p.LocateText(s.status_row + 2, 33);
-  p.SetTextColour(14);
-  p.PrintText("Mode-> ");
-  p.SetTextColour(15);
-  p.PrintText(PlayerModeText(s.player_mode));
-  p.LocateText(s.status_row + 2, 60);
-  p.SetTextColour(14);
-  p.PrintText("Level-> ");
-  p.SetTextColour(15);
-  p.PrintText(SkillLevelText(s.skill_level));
-  p.ShowPointer();
-  p.ShowPointer();
-  p.EnableTicks();
-}
-
-void SetTextLayoutForMode(Game& game) {
-  Platform& p = game.platform;
-  bool wide = game.wide();
-  p.SetTextLayout(80, wide ? 60 : 43);
-  p.SetTextWindow(wide ? 50 : 37, wide ? 60 : 43);
-  game.settings.status_row = wide ? 50 : 37;
-}
-
 void CommandShell(Game& game) {
   Platform& p = game.platform;
-  p.DisableTicks();
-  p.HidePointer();
-  p.SetTextMode();
-  p.ClearScreen();
-  p.PrintText("Enter 'EXIT' to return to Quorvinta...", true);
-  p.PrintText("", true);
-  p.PrintText("Approx.");
-  const long kilobytes = p.FreeMemory() / 1024;  // rounded down
-  p.PrintNumber(static_cast<double>(kilobytes));
-  p.PrintText("Kb Memory free.", true);
-  p.RunShell();
-  p.DisableTicks();
-  p.SetGraphicsMode(game.settings.screen_mode);
-  SetTextLayoutForMode(game);
-  SetCrossPointer(game);
+  {
+    TicksDisabled ticks(p);
+    PointerHidden hidden(p);
+    p.SetTextMode();
+    p.ClearScreen();
+    p.PrintText("Enter 'EXIT' to return to Quorvinta...", true);
+    p.PrintText("", true);
+    p.PrintText("Approx.");
+    const long kilobytes = p.FreeMemory() / 1024;  // rounded down
+    p.PrintNumber(static_cast<double>(kilobytes));
+    p.PrintText("Kb Memory free.", true);
+    p.RunShell();
+    p.SetGraphicsMode(game.settings.screen_mode);
+    SetTextLayoutForMode(game);
+    SetCrossPointer(game);
+  }
   RedrawGrid(game);
   RepaintPieces(game);
 }
@@ -135,9 +63,173 @@ void CommandShell(Game& game) {
   p.EndProgram();
 }
 
-bool Confirmed(Game& game, const std::string& question) {
-  return ConfirmBox(game, kQuestionPrefix + question) != kFalse;
-}
+// The main menu: nine buttons that change the settings or open the other screens.
+class MainMenuScreen {
+ public:
+  explicit MainMenuScreen(Game& game) : game_(game), p_(game.platform), s_(game.settings) {}
+
+  [[noreturn]] void Run() {
+    for (;;) {
+      DrawBar();
+      Next next = Next::kPoll;
+      while (next == Next::kPoll) {
+        DrawSettings();
+        do {
+          ShowStatusHelp(game_, kBar);
+        } while (!ClickCounted(p_));
+        next = kBar.Click(game_, *this);
+      }
+    }
+  }
+
+ private:
+  void DrawBar() {
+    PointerHidden hidden(p_);
+    TicksDisabled ticks(p_);
+    p_.ClearTextWindow();
+    kBar.Draw(game_);
+  }
+
+  // The two lines of settings under the status line.
+  void DrawSettings() {
+    TicksDisabled ticks(p_);
+    PointerHidden hidden(p_);
+    p_.SetTextColour(11);
+    p_.LocateText(s_.status_row + 1, 27);
+    p_.PrintText(FirstMoverName(s_) + " has first move.");
+    p_.LocateText(s_.status_row + 1, 1);
+    p_.PrintText("Time limit :");
+    if (s_.time_limit == 0) {
+      p_.PrintText(" No limit.");
+    } else {
+      // The ten blanks overwrite the start of the first-mover text after a wide number: kept so.
+      p_.PrintNumber(s_.time_limit);
+      p_.PrintText(std::string(10, ' '));
+    }
+    PrintSetting(2, 1, "Game-> ", GameTypeText(s_.game_type));
+    PrintSetting(2, 33, "Mode-> ", PlayerModeText(s_.player_mode));
+    PrintSetting(2, 60, "Level-> ", SkillLevelText(s_.skill_level));
+  }
+
+  void PrintSetting(int row, int column, const char* name, const std::string& value) {
+    p_.LocateText(s_.status_row + row, column);
+    p_.SetTextColour(14);
+    p_.PrintText(name);
+    p_.SetTextColour(15);
+    p_.PrintText(value);
+  }
+
+  bool Confirmed(const std::string& question) {
+    return ConfirmBox(game_, kQuestionPrefix + question) != kFalse;
+  }
+
+  Next Setup() {
+    if (!s_.game_in_progress || Confirmed("Change board anyway ?.")) SetupEditor(game_);
+    return Next::kRedraw;
+  }
+
+  Next ChangeGameType() {
+    Next next = Next::kPoll;
+    if (s_.game_in_progress) {
+      next = Next::kRedraw;
+      if (!Confirmed("Change game type anyway ?.")) return next;
+    }
+    s_.game_type = Cycle(s_.game_type, 3);
+    // Between one level and three the board changes; 2 -> 3 keeps what is drawn.
+    if (s_.game_type != 3) {
+      RedrawGrid(game_);
+      SetUpStart(game_);
+    }
+    return next;
+  }
+
+  Next ChangePlayerMode() {
+    if (!s_.game_in_progress || Confirmed("Change player mode anyway ?.")) {
+      s_.player_mode = Cycle(s_.player_mode, 4);
+    }
+    return Next::kRedraw;
+  }
+
+  Next ChangeSkillLevel() {
+    s_.skill_level = Cycle(s_.skill_level, 4);
+    return Next::kPoll;
+  }
+
+  Next ChangeFirstMover() {
+    s_.first_mover = ~s_.first_mover;
+    return Next::kPoll;
+  }
+
+  Next Start() {
+    if (s_.player_mode == 4) {
+      RunDemo(game_);
+    } else {
+      GameMenu(game_);
+    }
+    return Next::kRedraw;
+  }
+
+  Next Options() {
+    OptionsMenu(game_);
+    return Next::kRedraw;
+  }
+
+  Next Shell() {
+    CommandShell(game_);
+    return Next::kRedraw;
+  }
+
+  Next QuitAsked() {
+    if (!s_.game_in_progress || ConfirmBox(game_, "Game in progress. Quit anyway.")) Quit(game_);
+    return Next::kRedraw;
+  }
+
+  static const std::array<Button<MainMenuScreen>, 9> kButtons;
+  static const ButtonBar<MainMenuScreen> kBar;
+
+  Game& game_;
+  Platform& p_;
+  Settings& s_;
+};
+
+const std::array<Button<MainMenuScreen>, 9> MainMenuScreen::kButtons = {{
+    {{1, true, 8,
+      "U20R5F3D5G2L6R6F2D5G3L5 BR12 U20R5D20L5 BR10U20R5D10L5R5D10 BR5 U20R8D10L8R1F7D3 BR5 "
+      "U20R4F3D14G3L4",
+      "Sub menu that sets up the starting positions of the pieces"},
+     &MainMenuScreen::Setup},
+    {{2, true, 73,
+      "U20R10 BD10 D10L10 BU10BR5 R5 BD10BR5 U20R10D20U10L10BD10BR15 U20F5E5D20 BR5 "
+      "R5L5U10R5L5U10R5",
+      "Selects between the different types of games and rules"},
+     &MainMenuScreen::ChangeGameType},
+    {{3, true, 137, "U20F5E5D20 BR5 U20R10D20L10 BR15 U20R5F5D10G5L5BR15 R5L5U10R5L5U10R5",
+      "Selects between 1/2 player and demo modes"},
+     &MainMenuScreen::ChangePlayerMode},
+    {{4, true, 201,
+      "U20D20R5 BR5 R5L5U10R5L5U10R5 BD20BR10H5U15BR10D15G5 BR10 R5L5U10R5L5U10R5 BD20BR5 "
+      "R5L5U20",
+      "Sets how well the computer plays the game"},
+     &MainMenuScreen::ChangeSkillLevel},
+    {{5, true, 265,
+      "U10R5L5U10R5 BD20BR5 R6L3U20L3R6 BD20BR5 U20R8D10L8R1F7D3BR5 R5U10L5U10R5 BD20BR8 "
+      "U20L4R8",
+      "Selects who moves first"},
+     &MainMenuScreen::ChangeFirstMover},
+    {{6, true, 329,
+      "R5U10L5U10R5 BD20BR8 U20L4R8 BD20BR3U20R7D10L7R7D10 BR5 U20R8D10L8R1F7D3 BR7 U20L4R8",
+      "Goto game menu - Start/New/Replay/Load game"},
+     &MainMenuScreen::Start},
+    {{7, true, 393,
+      "R5U10L5U10R5 BD20BR5 R5L5U10R5L5U10R5 BD20BR8U20L4R8 BD20BR5 U20D20R7U20D20 BR5 U20R6D10L6",
+      "Sub menu that sets colors, who moves first and other options"},
+     &MainMenuScreen::Options},
+    {{8, true, 460, "U20R5F5D10G5L5 BR15 U20R10D20L10 BR15 R10U10L10U10R10", "Shell out to DOS"},
+     &MainMenuScreen::Shell},
+    {{9, true, kQuitLabelX, kQuitLabel, "Quit Quorvinta"}, &MainMenuScreen::QuitAsked},
+}};
+
+const ButtonBar<MainMenuScreen> MainMenuScreen::kBar{MenuId::kMainMenu, kMenuHelp, kButtons};
 
 }  // namespace
 
@@ -166,74 +258,7 @@ void SaveSettingsOnClose(Game& game) {
   WriteSettingsRecord(game);
 }
 
-[[noreturn]] void MainMenu(Game& game) {
-  Platform& p = game.platform;
-  Settings& s = game.settings;
-  for (;;) {
-    FullRedraw(game);
-    bool full = false;
-    while (!full) {
-      StatusRedraw(game);
-      do {
-        ShowStatusHelp(game, MenuId::kMainMenu);
-      } while (!ClickCounted(p));
-      switch (ButtonHit(game)) {
-        case 1:
-          if (!s.game_in_progress || Confirmed(game, "Change board anyway ?.")) SetupEditor(game);
-          full = true;
-          break;
-        case 2:
-          if (s.game_in_progress) {
-            full = true;
-            if (!Confirmed(game, "Change game type anyway ?.")) break;
-          }
-          s.game_type = Cycle(s.game_type, 3);
-          // Between one level and three the board changes; 2 -> 3 keeps what is drawn.
-          if (s.game_type != 3) {
-            RedrawGrid(game);
-            SetUpStart(game);
-          }
-          break;
-        case 3:
-          if (!s.game_in_progress || Confirmed(game, "Change player mode anyway ?.")) {
-            s.player_mode = Cycle(s.player_mode, 4);
-          }
-          full = true;
-          break;
-        case 4:
-          s.skill_level = Cycle(s.skill_level, 4);
-          break;
-        case 5:
-          s.first_mover = ~s.first_mover;
-          break;
-        case 6:
-          if (s.player_mode == 4) {
-            RunDemo(game);
-          } else {
-            GameMenu(game);
-          }
-          full = true;
-          break;
-        case 7:
-          OptionsMenu(game);
-          full = true;
-          break;
-        case 8:
-          CommandShell(game);
-          full = true;
-          break;
-        case 9:
-          if (!s.game_in_progress || ConfirmBox(game, "Game in progress. Quit anyway.")) {
-            Quit(game);
-          }
-          full = true;
-          break;
-        default:  // the clock (its help already ran) or no button
-          break;
-      }
-    }
-  }
-}
+[[noreturn]] void MainMenu(Game& game) { MainMenuScreen(game).Run(); }
 
 [[noreturn]] void StartUp(Game& game) {
   Platform& p = game.platform;
@@ -267,14 +292,15 @@ void SaveSettingsOnClose(Game& game) {
     game.platform.EnableTicks();
   };
   p.DisableTicks();
-  SetTextLayoutForMode(game);
-  p.SetPointerRange(10, 10, 630, game.wide() ? 470 : 340);
+  PrepareScreen(game);
   ReadColourDefaults(game);
   ReadSettingsRecord(game);
   game.settings_read = true;
   s.tournament_conditions = kTrue;
   SetCrossPointer(game);
   RedrawGrid(game);
+  // The mouse came up with its pointer hidden; it shows from the first picture of the board on.
+  p.ShowPointer();
   SetUpStart(game);
   if (p.CommandLine().empty()) HelpMenu(game);
   p.EnableTicks();

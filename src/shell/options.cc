@@ -1,10 +1,12 @@
 #include "shell/options.h"
 
+#include <array>
 #include <string>
 
 #include "game/settings_file.h"
 #include "platform/conversions.h"
 #include "platform/files.h"
+#include "platform/guards.h"
 #include "screen/board_screen.h"
 #include "screen/buttons.h"
 #include "screen/line_entry.h"
@@ -14,57 +16,6 @@ namespace {
 
 constexpr int kEmptyCellColour = 7;
 const char* const kSavedText = "Default color vaulues saved OK.";
-
-void DrawOptionsLabels(Game& game) {
-  Platform& p = game.platform;
-  const std::string y = game.LabelBase();
-  const std::string colour =
-      "U20R7L7D20R7 BR5 U20R7D20L7 BR10 U20D20R7 BR5"
-      "U20R7D20L7 BR10 U20R8D10L8R1F7D3";
-  p.RunDrawString("C14 BM8," + y + colour);
-  p.RunDrawString("BM72," + y + colour);
-  p.RunDrawString("BM136," + y + colour);
-  p.RunDrawString("BM200," + y + "R8U10L8U10R8 BD20BR5 U20R10D10L10R10D10 BR10" +
-                  "H5U15D15F5E5U15 BD20BR5 R8L8U10R8L8U10R8");
-  p.RunDrawString("BM267," + y + "U20L4R8 BD20BR5 R8L4U20L4R8 BD20BR5" +
-                  "U20F5E5D20 BR5 R8L8U10R8L8U10R8");
-  p.RunDrawString("BM329," + y + "U20D20E5F5U20D20 BR5 U20R8D10L8R1F7D3 BR5" +
-                  "U20R10D10L10R10D10 BR5 U20R6D10L6");
-  DrawQuitLabel(game);
-}
-
-// Buttons 7 and 8 stay undrawn: the cleared text window has already taken away the main
-// menu's buttons there.
-void PartialRedraw(Game& game) {
-  Platform& p = game.platform;
-  const Settings& s = game.settings;
-  p.DisableTicks();
-  for (int n : {1, 2, 3, 4, 5, 6, 9, 10}) DrawButton(game, n);
-  p.HidePointer();
-  DrawOptionsLabels(game);
-  p.EnableTicks();
-  p.SetTextColour(14);
-  p.LocateText(s.status_row + 1, 20);
-  // "ON " keeps its blank to cover the F of an "OFF" printed before it.
-  p.PrintText(std::string("WRAP RULE option : ") + (s.wrap_rule ? "ON " : "OFF"));
-  p.SetTextColour(15);
-  p.LocateText(s.status_row + 2, 20);
-  p.PrintText("Time limit for player's move in seconds :");
-  if (s.time_limit != 0) {
-    p.PrintNumber(s.time_limit);
-    p.PrintText(std::string(10, ' '));  // covers the rest of " No limit."
-  } else {
-    p.PrintText(" No limit.");
-  }
-  p.ShowPointer();
-  p.ShowPointer();
-}
-
-void FullRedraw(Game& game) {
-  game.platform.HidePointer();
-  game.platform.ClearTextWindow();
-  PartialRedraw(game);
-}
 
 // The confirmation of a save stands to the right of the wrap rule line, where the redraw that
 // follows leaves it whole (from column 1 the wrap rule line would cover most of it); the rows
@@ -83,6 +34,132 @@ void EraseSaved(Game& game) {
   p.LocateText(game.settings.status_row + 1, kSavedColumn);
   p.PrintText(std::string(std::string_view(kSavedText).size(), ' '));
 }
+
+// The options menu: the colours and their defaults, the time limit and the wrap rule.
+class OptionsScreen {
+ public:
+  explicit OptionsScreen(Game& game) : game_(game), p_(game.platform), s_(game.settings) {}
+
+  void Run() {
+    for (;;) {
+      Draw(true);
+      saved_shown_ = false;
+      for (;;) {
+        do {
+          ShowStatusHelp(game_, kBar);
+        } while (!ClickCounted(p_));
+        if (saved_shown_) {
+          EraseSaved(game_);
+          saved_shown_ = false;
+        }
+        const Next next = kBar.Click(game_, *this);
+        if (next == Next::kLeave) return;
+        if (next == Next::kRedraw) break;
+        Draw(false);
+      }
+    }
+  }
+
+ private:
+  // Buttons 7 and 8 stay undrawn: the cleared text window has already taken away the main
+  // menu's buttons there. Without `clear` the bar and the two option lines are drawn over what
+  // the text window holds.
+  void Draw(bool clear) {
+    PointerHidden hidden(p_);
+    if (clear) p_.ClearTextWindow();
+    {
+      TicksDisabled ticks(p_);
+      kBar.Draw(game_);
+    }
+    p_.SetTextColour(14);
+    p_.LocateText(s_.status_row + 1, 20);
+    // "ON " keeps its blank to cover the F of an "OFF" printed before it.
+    p_.PrintText(std::string("WRAP RULE option : ") + (s_.wrap_rule ? "ON " : "OFF"));
+    p_.SetTextColour(15);
+    p_.LocateText(s_.status_row + 2, 20);
+    p_.PrintText("Time limit for player's move in seconds :");
+    if (s_.time_limit != 0) {
+      p_.PrintNumber(s_.time_limit);
+      p_.PrintText(std::string(10, ' '));  // covers the rest of " No limit."
+    } else {
+      p_.PrintText(" No limit.");
+    }
+  }
+
+  Next NextPlayer1Colour() {
+    s_.player1_color = NextPlayerColour(s_.player1_color, s_.player2_color, s_.grid_color);
+    RepaintPieces(game_);
+    return Next::kRedraw;
+  }
+
+  Next NextPlayer2Colour() {
+    s_.player2_color = NextPlayerColour(s_.player2_color, s_.player1_color, s_.grid_color);
+    RepaintPieces(game_);
+    return Next::kRedraw;
+  }
+
+  Next NextGrid() {
+    s_.grid_color = NextGridColour(s_.grid_color, s_.player1_color, s_.player2_color);
+    RedrawGrid(game_);
+    RepaintPieces(game_);
+    return Next::kPoll;
+  }
+
+  Next SaveDefaults() {
+    if (SaveColourDefaults(game_)) {
+      ShowSaved(game_);
+      saved_shown_ = true;
+    }
+    return Next::kPoll;
+  }
+
+  Next EnterTimeLimit() {
+    // The prompt starts on the line below the status line, where the help line leaves the text
+    // cursor; placed there outright, since erasing the save confirmation moves it.
+    p_.LocateText(s_.status_row + 1, 1);
+    std::string entry = LineEntry(p_, 4, "Enter move time limit in seconds. 0=No limit : ");
+    if (std::optional<int> limit = TimeLimitFromEntry(entry)) s_.time_limit = *limit;
+    return Next::kRedraw;
+  }
+
+  Next ToggleWrapRule() {
+    s_.wrap_rule = s_.wrap_rule ? kFalse : kTrue;
+    return Next::kPoll;
+  }
+
+  Next Leave() { return Next::kLeave; }
+
+  static const std::array<Button<OptionsScreen>, 7> kButtons;
+  static const ButtonBar<OptionsScreen> kBar;
+
+  Game& game_;
+  Platform& p_;
+  Settings& s_;
+  bool saved_shown_ = false;
+};
+
+// The three colour buttons share one label.
+constexpr std::string_view kColourLabel =
+    "U20R7L7D20R7 BR5 U20R7D20L7 BR10 U20D20R7 BR5U20R7D20L7 BR10 U20R8D10L8R1F7D3";
+
+const std::array<Button<OptionsScreen>, 7> OptionsScreen::kButtons = {{
+    {{1, true, 8, kColourLabel, "Changes player 1's color"}, &OptionsScreen::NextPlayer1Colour},
+    {{2, true, 72, kColourLabel, "Changes player 2's color"}, &OptionsScreen::NextPlayer2Colour},
+    {{3, true, 136, kColourLabel, "Change the playing board grid color"}, &OptionsScreen::NextGrid},
+    {{4, true, 200,
+      "R8U10L8U10R8 BD20BR5 U20R10D10L10R10D10 BR10H5U15D15F5E5U15 BD20BR5 R8L8U10R8L8U10R8",
+      "Save the current colors as defaults on startup"},
+     &OptionsScreen::SaveDefaults},
+    {{5, true, 267, "U20L4R8 BD20BR5 R8L4U20L4R8 BD20BR5U20F5E5D20 BR5 R8L8U10R8L8U10R8",
+      "Enter time limit for player's move"},
+     &OptionsScreen::EnterTimeLimit},
+    {{6, true, 329, "U20D20E5F5U20D20 BR5 U20R8D10L8R1F7D3 BR5U20R10D10L10R10D10 BR5 U20R6D10L6",
+      "Toggles the WRAP RULE option"},
+     &OptionsScreen::ToggleWrapRule},
+    {{9, true, kQuitLabelX, kQuitLabel, "Return to main menu"}, &OptionsScreen::Leave},
+}};
+
+const ButtonBar<OptionsScreen> OptionsScreen::kBar{MenuId::kOptionsMenu, kMenuHelp, kButtons};
 
 }  // namespace
 
@@ -131,63 +208,6 @@ bool SaveColourDefaults(Game& game) {
   return saved;
 }
 
-void OptionsMenu(Game& game) {
-  Platform& p = game.platform;
-  Settings& s = game.settings;
-  for (;;) {
-    FullRedraw(game);
-    bool saved_shown = false;
-    bool full = false;
-    while (!full) {
-      do {
-        ShowStatusHelp(game, MenuId::kOptionsMenu);
-      } while (!ClickCounted(p));
-      if (saved_shown) {
-        EraseSaved(game);
-        saved_shown = false;
-      }
-      switch (ButtonHit(game)) {
-        case 1:
-          s.player1_color = NextPlayerColour(s.player1_color, s.player2_color, s.grid_color);
-          RepaintPieces(game);
-          full = true;
-          break;
-        case 2:
-          s.player2_color = NextPlayerColour(s.player2_color, s.player1_color, s.grid_color);
-          RepaintPieces(game);
-          full = true;
-          break;
-        case 3:
-          s.grid_color = NextGridColour(s.grid_color, s.player1_color, s.player2_color);
-          RedrawGrid(game);
-          RepaintPieces(game);
-          break;
-        case 4:
-          if (SaveColourDefaults(game)) {
-            ShowSaved(game);
-            saved_shown = true;
-          }
-          break;
-        case 5: {
-          // The prompt starts on the line below the status line, where the help line leaves
-          // the text cursor; placed there outright, since erasing the save confirmation moves it.
-          p.LocateText(s.status_row + 1, 1);
-          std::string entry = LineEntry(p, 4, "Enter move time limit in seconds. 0=No limit : ");
-          if (std::optional<int> limit = TimeLimitFromEntry(entry)) s.time_limit = *limit;
-          full = true;
-          break;
-        }
-        case 6:
-          s.wrap_rule = s.wrap_rule ? kFalse : kTrue;
-          break;
-        case 9:
-          return;
-        default:  // 7 and 8 are not drawn here; the clock's help has already run
-          break;
-      }
-      if (!full) PartialRedraw(game);
-    }
-  }
-}
+void OptionsMenu(Game& game) { OptionsScreen(game).Run(); }
 
 }  // namespace qv

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/guards.h"
+
 namespace qv {
 namespace {
 
@@ -109,12 +111,25 @@ void RepeatInto(std::string& out, int times, std::string_view cell, std::string_
   }
 }
 
+// Every region of the levels in play in the colour of what the board holds there.
+void FillAllRegions(Platform& platform, const BoardLook& look, const Board& board) {
+  const Geometry& g = GeometryOf(look.screen_mode);
+  const int border = GridColour(look);
+  const int levels = LevelsInPlay(look.game_type);
+  for (const Place& place : OddFirstOrder()) {
+    for (int level = 1; level <= levels; ++level) {
+      const int colour = RegionColour(look, board.At(place.x, place.y, level));
+      FillRegion(platform, g, place.x, place.y, level, colour, border);
+    }
+  }
+}
+
 }  // namespace
 
 void DrawGrid(Platform& platform, const BoardLook& look) {
   const Geometry& g = GeometryOf(look.screen_mode);
-  platform.DisableTicks();
-  platform.HidePointer();
+  TicksDisabled ticks(platform);
+  PointerHidden hidden(platform);
 
   platform.FillBox(g.board.x1, g.board.y1, g.board.x2, g.board.y2, kBoardColour);
   for (int i = 0; i < g.frame_count; ++i) {
@@ -141,38 +156,23 @@ void DrawGrid(Platform& platform, const BoardLook& look) {
   RepeatInto(even_column, 10, cell, g.step_down);
   even_column += g.next_even_column;
   for (int column = 0; column < 7; ++column) platform.RunDrawString(even_column);
-
-  platform.ShowPointer();
-  platform.ShowPointer();
-  platform.EnableTicks();
 }
 
-void DrawPieces(Platform& platform, const BoardLook& look, const Board& board, CellRef which) {
-  const Geometry& g = GeometryOf(look.screen_mode);
-  const int border = GridColour(look);
-  platform.HidePointer();
-  platform.HoldTicks();
+void DrawPieces(Platform& platform, const BoardLook& look, const Board& board) {
+  PointerHidden hidden(platform);
+  TicksHeld held(platform);
+  FillAllRegions(platform, look, board);
+}
 
-  if (which.x > 0) {
-    if (IsCell(which)) {
-      FillRegion(platform, g, which.x, which.y, which.level, kFlashColour, border);
-      platform.Pause(1);
-      // The repaint that follows restores the region, the pointer and the ticks.
-      return;
-    }
-  } else if (which.x == 0) {
-    const int levels = LevelsInPlay(look.game_type);
-    for (const Place& place : OddFirstOrder()) {
-      for (int level = 1; level <= levels; ++level) {
-        const int colour = RegionColour(look, board.At(place.x, place.y, level));
-        FillRegion(platform, g, place.x, place.y, level, colour, border);
-      }
-    }
+void FlashCell(Platform& platform, const BoardLook& look, const Board& board, CellRef cell) {
+  PointerHidden hidden(platform);
+  TicksHeld held(platform);
+  if (cell.x > 0 && IsCell(cell)) {
+    const Geometry& g = GeometryOf(look.screen_mode);
+    FillRegion(platform, g, cell.x, cell.y, cell.level, kFlashColour, GridColour(look));
+    platform.Pause(1);
   }
-
-  platform.ShowPointer();
-  platform.ShowPointer();
-  platform.EnableTicks();
+  FillAllRegions(platform, look, board);
 }
 
 }  // namespace qv

@@ -20,18 +20,17 @@ struct BoardLook {
 };
 
 // Redraws background, frame and grid, which leaves every region grey whatever the board holds;
-// callers follow it with a repaint. Draws with ticks disabled and ends with the pointer shown
-// twice and the ticks enabled.
+// callers follow it with a repaint. The ticks are disabled meanwhile: a tick that falls due is
+// lost.
 void DrawGrid(Platform& platform, const BoardLook& look);
 
-// which.x == 0: repaints every region of the levels in play from `board`, then shows the pointer
-// twice and enables the ticks.
-// which.x > 0 with a cell and a level 1..3: fills that one region white and pauses a second
-// (the ticks are held, so only a key ends it early), then returns at once with the pointer
-// hidden once more and the ticks still held. Callers always repaint next, and the repaint's two
-// ShowPointer calls undo both hides.
-// Anything else (a pair that is no cell, a level outside 1..3, a negative x) fills nothing, does
-// not pause and ends like a repaint.
-void DrawPieces(Platform& platform, const BoardLook& look, const Board& board, CellRef which);
+// Repaints every region of the levels in play from `board`. A tick held from before runs at the
+// end.
+void DrawPieces(Platform& platform, const BoardLook& look, const Board& board);
+
+// Fills the region of `cell` white and pauses a second (the ticks are held, so only a key ends
+// it early), then repaints every region. A pair that is no cell, or a level outside 1..3, fills
+// nothing and does not pause.
+void FlashCell(Platform& platform, const BoardLook& look, const Board& board, CellRef cell);
 
 }  // namespace qv

@@ -11,6 +11,7 @@
 #include "platform/headless/headless_backend.h"
 #include "screen/buttons.h"
 #include "screen/clock.h"
+#include "screen/error_report.h"
 #include "support/headless_game.h"
 
 namespace qv {
@@ -231,7 +232,7 @@ TEST_F(HelpFixture, LeavingPutsBackScreenTextCursorAndColour) {
     const auto chars = p.text().chars();
     const auto colours = p.text().colours();
     const int row = p.CursorRow(), column = p.CursorColumn();
-    ASSERT_EQ(p.pointer_visibility(), -1);
+    ASSERT_EQ(p.pointer_visibility(), 0);
 
     EXPECT_TRUE(RunHelp()) << c.name;
     EXPECT_GE(backend_->NowMs(), 2500) << c.name;
@@ -243,7 +244,7 @@ TEST_F(HelpFixture, LeavingPutsBackScreenTextCursorAndColour) {
     EXPECT_EQ(p.text().text_colour(), 11) << c.name;
     EXPECT_EQ(p.text().window_first(), 50) << c.name;
     EXPECT_EQ(p.text().window_last(), 60) << c.name;
-    // Shown again, even though the caller had hidden it once more than it showed it.
+    // Given back as the caller had it.
     EXPECT_EQ(p.pointer_visibility(), 0) << c.name;
     EXPECT_TRUE(errors_.empty()) << c.name;
     // The clock stood still while the window was open, and the ticks missed are lost.

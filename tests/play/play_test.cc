@@ -18,6 +18,7 @@
 #include "play/game_files.h"
 #include "play/history.h"
 #include "screen/clock.h"
+#include "screen/error_report.h"
 #include "support/headless_game.h"
 
 namespace qv {
@@ -123,8 +124,9 @@ TEST_F(PlayFixture, HumanWithoutLegalMoveReturnsAtOnce) {
   Position({{1, 2, 1, 1}});
   game_->settings.tick_count = 7;
   game_->settings.time_limit = 5;
-  EXPECT_EQ(HumanMove(*game_), kNoLegalMove);
-  EXPECT_EQ(game_->current_cell, (CellRef{17, 20, 4}));
+  const HumanTurn turn = HumanMove(*game_);
+  EXPECT_EQ(turn.end, HumanTurnEnd::kNoLegalMove);
+  EXPECT_EQ(turn.move, kNoCell);
   EXPECT_EQ(game_->settings.tick_count, 7);
   EXPECT_EQ(backend_->NowMs(), 0);  // not a single input sample
   EXPECT_EQ(Row(52).find("Time"), std::string::npos);
@@ -152,8 +154,9 @@ TEST_F(PlayFixture, ButtonsChooseTheLevel) {
   for (const auto& c : cases) {
     Start("wait 100\n" + c.input + "wait 100000\n", c.game_type);
     Position(ColumnOneOn({1, 2, 3}));
-    EXPECT_EQ(HumanMove(*game_), kTurnOver) << c.input;
-    EXPECT_EQ(game_->current_cell, (CellRef{1, 6, c.level})) << c.input;
+    const HumanTurn turn = HumanMove(*game_);
+    EXPECT_EQ(turn.end, HumanTurnEnd::kMoved) << c.input;
+    EXPECT_EQ(turn.move, (CellRef{1, 6, c.level})) << c.input;
     for (int level = 1; level <= LevelsInPlay(game_->game_type()); ++level) {
       EXPECT_EQ(Cell(1, 4, level), level == c.level ? 1 : 2) << c.input << " level " << level;
     }
@@ -168,7 +171,7 @@ TEST_F(PlayFixture, LevelThreeMoveEndsTheTurnOnlyWhenBothButtonsAreUp) {
             At(15, 6) + "\nwait 200\nrelease both\nwait 1000\n",
         3);
   Position({{1, 2, 3, 1}, {1, 4, 3, 2}, {15, 2, 3, 2}, {15, 4, 3, 1}});
-  EXPECT_EQ(HumanMove(*game_), kTurnOver);
+  EXPECT_EQ(HumanMove(*game_).end, HumanTurnEnd::kMoved);
   EXPECT_EQ(Cell(1, 6, 3), 1);
   EXPECT_GE(backend_->NowMs(), 290);
   game_->turn_flag = false;
@@ -182,10 +185,9 @@ TEST_F(PlayFixture, WrongLevelIsAnIllegalMoveAndTheTurnGoesOn) {
   Start("wait 100\nclick " + At(1, 6) + "\nwait 500\nclick " + At(1, 6) + " right\nwait 100000\n",
         3);
   Position({{1, 2, 2, 1}, {1, 4, 2, 2}});
-  EXPECT_EQ(HumanMove(*game_), kTurnOver);
+  EXPECT_EQ(HumanMove(*game_).move, (CellRef{1, 6, 2}));
   EXPECT_EQ(Beeps(), 1);
   EXPECT_EQ(Cell(1, 4, 2), 1);
-  EXPECT_EQ(game_->current_cell, (CellRef{1, 6, 2}));
   // The message was cleared by the second attempt.
   EXPECT_EQ(Row(51).substr(31, 16), std::string(16, ' '));
 }
@@ -203,17 +205,16 @@ TEST_F(PlayFixture, MoveIsMadeWhereTheButtonWentDown) {
   Start("wait 100\nmove " + At(1, 6) + "\npress left\nwait 50\nmove " + At(3, 6) +
         "\nwait 50\nrelease left\nwait 100000\n");
   Position(ColumnOneOn({1}));
-  EXPECT_EQ(HumanMove(*game_), kTurnOver);
+  EXPECT_EQ(HumanMove(*game_).move, (CellRef{1, 6, 1}));
   EXPECT_EQ(Cell(1, 6), 1);
   EXPECT_EQ(Cell(1, 4), 1);
-  EXPECT_EQ(game_->current_cell, (CellRef{1, 6, 1}));
 }
 
 TEST_F(PlayFixture, ClickWhereNoLevelIsLegalDoesNothing) {
   Start("wait 100\nclick " + At(3, 6) + "\nclick " + At(1, 3) + "\nwait 300\nclick " + At(1, 6) +
         "\nwait 100000\n");
   Position(ColumnOneOn({1}));
-  EXPECT_EQ(HumanMove(*game_), kTurnOver);
+  EXPECT_EQ(HumanMove(*game_).end, HumanTurnEnd::kMoved);
   EXPECT_EQ(Beeps(), 0);
   EXPECT_EQ(Cell(1, 6), 1);
   EXPECT_GE(backend_->NowMs(), 400);
@@ -223,10 +224,10 @@ TEST_F(PlayFixture, GiveEndsTheTurnAndClearsTournamentConditions) {
   Start("wait 100\nclick 30 450\nwait 100000\n");
   Position(ColumnOneOn({1}));
   const Board before = game_->board;
-  EXPECT_EQ(HumanMove(*game_), kTurnOver);
+  const HumanTurn turn = HumanMove(*game_);
+  EXPECT_EQ(turn.end, HumanTurnEnd::kPassed);
+  EXPECT_EQ(turn.move, kNoCell);
   EXPECT_EQ(game_->settings.tournament_conditions, kFalse);
-  EXPECT_EQ(game_->current_cell.x, 0);
-  EXPECT_EQ(game_->current_cell.y, 0);
   EXPECT_TRUE(game_->board == before);
 }
 
@@ -236,7 +237,7 @@ TEST_F(PlayFixture, PressLeftOverOnGiveGivesTheTurnAwayAtOnce) {
   backend_->Pointer().x = 30;
   backend_->Pointer().y = 450;
   backend_->Pointer().left_presses = 1;  // made while the computer was thinking
-  EXPECT_EQ(HumanMove(*game_), kTurnOver);
+  EXPECT_EQ(HumanMove(*game_).end, HumanTurnEnd::kPassed);
   EXPECT_EQ(game_->settings.tournament_conditions, kFalse);
   EXPECT_LT(backend_->NowMs(), 10);
 }
@@ -245,7 +246,7 @@ TEST_F(PlayFixture, QuitLeavesTheBoardAndTheConditions) {
   Start("wait 100\nclick 550 450\nwait 100000\n");
   Position(ColumnOneOn({1}));
   const Board before = game_->board;
-  EXPECT_EQ(HumanMove(*game_), kQuitPressed);
+  EXPECT_EQ(HumanMove(*game_).end, HumanTurnEnd::kQuit);
   EXPECT_TRUE(game_->board == before);
   EXPECT_EQ(game_->settings.tournament_conditions, kTrue);
 }
@@ -255,14 +256,14 @@ TEST_F(PlayFixture, TimeLimitCountsDownThenPassesTheTurn) {
   Start("wait 1500\ndump t1.txt\nwait 1600\ndump t0.txt\nwait 100000\n");
   Position(ColumnOneOn({1}));
   game_->settings.time_limit = 3;
-  EXPECT_EQ(HumanMove(*game_), kTurnOver);
+  const HumanTurn turn = HumanMove(*game_);
+  EXPECT_EQ(turn.end, HumanTurnEnd::kPassed);
+  EXPECT_EQ(turn.move, kNoCell);
   // Three ticks, then the two seconds of the message with the clock stopped.
   EXPECT_GE(backend_->NowMs(), 5000);
   EXPECT_LT(backend_->NowMs(), 5100);
   EXPECT_EQ(game_->settings.tick_count, 3);
   EXPECT_EQ(game_->settings.tournament_conditions, kFalse);
-  EXPECT_EQ(game_->current_cell.x, 0);
-  EXPECT_EQ(game_->current_cell.y, 0);
   EXPECT_EQ(Beeps(), 1);
   EXPECT_EQ(Dump("t1.txt").Row(52).substr(67), "Time : 2     ");
   const Dump expired("t0.txt");
@@ -278,7 +279,7 @@ TEST_F(PlayFixture, TimeRunsOutAtTheFirstPassAfterAHeldButton) {
   Start("move " + At(1, 6) + "\nwait 100\npress left\nwait 2400\nrelease left\nwait 100000\n", 3);
   Position({{1, 2, 2, 1}, {1, 4, 2, 2}});
   game_->settings.time_limit = 1;
-  EXPECT_EQ(HumanMove(*game_), kTurnOver);
+  EXPECT_EQ(HumanMove(*game_).end, HumanTurnEnd::kPassed);
   EXPECT_EQ(Beeps(), 2);
   EXPECT_EQ(Row(52).substr(67, 9), "Time :-1 ");
   EXPECT_EQ(Cell(1, 4, 2), 2);
@@ -289,7 +290,7 @@ TEST_F(PlayFixture, SaveDuringTheTurnWritesTheFileAndTheTurnGoesOn) {
   Start("wait 100\nclick 480 450\nwait 100\nclick " + At(1, 6) + "\nwait 100000\n");
   Position(ColumnOneOn({1}));
   game_->turn_flag = true;
-  EXPECT_EQ(HumanMove(*game_), kTurnOver);
+  EXPECT_EQ(HumanMove(*game_).end, HumanTurnEnd::kMoved);
   EXPECT_TRUE(fs::exists(kSavedGameFile));
   EXPECT_EQ(fs::file_size(kSavedGameFile), 4 * 5u + 426 * 5u);
   EXPECT_EQ(Cell(1, 6), 1);
@@ -301,9 +302,8 @@ TEST_F(PlayFixture, ComputerTakesTheFirstLargestGainAndFlashesIt) {
   Start("wait 100000\n");
   Layout("1");
   game_->turn_flag = false;
-  EXPECT_EQ(ComputerMove(*game_), 0);
   // All four moves gain 2; (6, 9) comes first in even-first order.
-  EXPECT_EQ(game_->current_cell, (CellRef{6, 9, 1}));
+  EXPECT_EQ(ComputerMove(*game_), (CellRef{6, 9, 1}));
   EXPECT_EQ(Cell(6, 9), 2);
   EXPECT_EQ(Cell(7, 10), 2);
   EXPECT_EQ(CountPieces(game_->board, GameType::kStandard), (PieceCounts{1, 4}));
@@ -316,12 +316,10 @@ TEST_F(PlayFixture, ComputerWithoutLegalMoveDrawsNothing) {
   Start("wait 100000\n");
   Position({{1, 2, 1, 1}});
   game_->turn_flag = false;
-  game_->current_cell = {5, 6, 2};
   const Board before = game_->board;
   for (int skill = 1; skill <= 4; ++skill) {
     game_->settings.skill_level = skill;
-    EXPECT_EQ(ComputerMove(*game_), -1) << skill;
-    EXPECT_EQ(game_->current_cell, (CellRef{17, 20, 2})) << skill;
+    EXPECT_EQ(ComputerMove(*game_), std::nullopt) << skill;
   }
   EXPECT_TRUE(game_->board == before);
   EXPECT_EQ(backend_->NowMs(), 0);
@@ -340,8 +338,7 @@ TEST_F(PlayFixture, SkillLevelPicksTheChooser) {
     Position(position);
     game_->turn_flag = false;
     game_->settings.skill_level = c.skill;
-    EXPECT_EQ(ComputerMove(*game_), 0);
-    EXPECT_EQ(game_->current_cell, c.move) << c.skill;
+    EXPECT_EQ(ComputerMove(*game_), c.move) << c.skill;
     EXPECT_EQ(game_->board.At(c.move), 2) << c.skill;
   }
 }
@@ -393,7 +390,7 @@ TEST_F(PlayFixture, TwoForfeitsInARowEndTheGame) {
   EXPECT_EQ(Beeps(), 3);
   // Only the first forfeit is recorded.
   EXPECT_EQ(game_->history.count, 1);
-  EXPECT_EQ(game_->history.moves[0], (CellRef{17, 20, 4}));
+  EXPECT_EQ(game_->history.moves[0], kNoCell);
 }
 
 TEST_F(PlayFixture, AMoveBetweenTwoForfeitsKeepsTheGameGoing) {
@@ -403,9 +400,9 @@ TEST_F(PlayFixture, AMoveBetweenTwoForfeitsKeepsTheGameGoing) {
   Position({{1, 2, 1, 2}, {1, 4, 1, 1}});
   PlayGame(*game_);
   ASSERT_EQ(game_->history.count, 3);
-  EXPECT_EQ(game_->history.moves[0], (CellRef{17, 20, 4}));
+  EXPECT_EQ(game_->history.moves[0], kNoCell);
   EXPECT_EQ(game_->history.moves[1], (CellRef{1, 6, 1}));
-  EXPECT_EQ(game_->history.moves[2], (CellRef{17, 20, 4}));
+  EXPECT_EQ(game_->history.moves[2], kNoCell);
   EXPECT_EQ(Cell(1, 4), 2);
   EXPECT_EQ(Row(56).substr(32, 6), "  0  3");
 }
@@ -459,7 +456,7 @@ TEST_F(PlayFixture, FullHistoryEndsTheGameInsteadOfOverrunning) {
   EXPECT_EQ(full.Row(53).substr(29, 18), "Move history full.");
   EXPECT_EQ(full.Row(51).substr(29, 31), "Game over. Click either button.");
   // No room, no write.
-  EXPECT_FALSE(RecordMove(*game_));
+  EXPECT_FALSE(RecordMove(game_->history, {1, 6, 1}));
   EXPECT_EQ(game_->history.index, MoveHistory::kCapacity);
 }
 
@@ -471,12 +468,11 @@ class ReplayFixture : public PlayFixture {
   void Play(const std::string& script) {
     Start(script);
     Layout("1");
-    const CellRef turns[] = {{7, 8, 1}, {6, 9, 1}, {0, 0, 1}, {5, 10, 1}, {17, 20, 4}};
+    const CellRef turns[] = {{7, 8, 1}, {6, 9, 1}, kNoCell, {5, 10, 1}, kNoCell};
     game_->turn_flag = true;
     for (const CellRef& turn : turns) {
-      game_->current_cell = turn;
       MakeMove(game_->board, turn, game_->Rules());
-      ASSERT_TRUE(RecordMove(*game_));
+      ASSERT_TRUE(RecordMove(game_->history, turn));
       game_->turn_flag = !game_->turn_flag;
     }
     final_ = game_->board;
@@ -522,10 +518,9 @@ TEST_F(ReplayFixture, ClickStopsTheReplayAndPlayGoesOnFromThere) {
   EXPECT_EQ(Cell(6, 9), 2);
   EXPECT_EQ(Cell(5, 10), 0);
   // The next turn played drops the rest of the old game.
-  game_->current_cell = {9, 12, 1};
-  ASSERT_TRUE(RecordMove(*game_));
+  ASSERT_TRUE(RecordMove(game_->history, {9, 12, 1}));
   EXPECT_EQ(game_->history.count, 3);
-  EXPECT_FALSE(NextRecordedMove(*game_));
+  EXPECT_FALSE(NextRecordedMove(game_->history));
 }
 
 TEST_F(PlayFixture, ReplayOfNoGameShowsTheStartAndFinishesAtOnce) {

@@ -13,6 +13,7 @@
 #include "platform/conversions.h"
 #include "platform/headless/headless_backend.h"
 #include "screen/clock.h"
+#include "screen/error_report.h"
 #include "screen/line_entry.h"
 #include "setup/setup_editor.h"
 #include "screen/board_screen.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/headless/headless_backend.h"
 #include "screen/buttons.h"
 #include "screen/clock.h"
+#include "screen/error_report.h"
 #include "shell/main_menu.h"
 #include "support/headless_game.h"
 
@@ -100,19 +102,53 @@ TEST(SettingsRecordTest, NameEndsAtItsFirstNulByte) {
   }
 }
 
-TEST(StatusHelpTest, TextsByMenuAndButton) {
-  EXPECT_EQ(StatusHelpText(MenuId::kMainMenu, 8), "Shell out to DOS");
-  EXPECT_EQ(StatusHelpText(MenuId::kPlayBar, 4),
-            "Start's a new game. Erases the current game from memory");
-  EXPECT_EQ(StatusHelpText(MenuId::kSetupMenu, 8),
-            "Left/Right button - Place piece  |  Both buttons - Delete piece");
-  EXPECT_EQ(StatusHelpText(MenuId::kSetupMenu, 9), "Return to main menu");
-  EXPECT_EQ(StatusHelpText(MenuId::kPlayBar, 0),
-            "Cross pointer changing to a box indicates legal move position");
-  EXPECT_EQ(StatusHelpText(MenuId::kGameMenu, 6),
-            "Select one of the bottom choices with either mouse button");
+// A bar of two buttons: one drawn with an action, one left out with only its help.
+struct TwoButtons {
+  Next Act() {
+    ++clicks;
+    return Next::kLeave;
+  }
+  int clicks = 0;
+};
+constexpr std::array<Button<TwoButtons>, 2> kTwoButtons = {{
+    {{3, true, 137, "U20", "Does the thing"}, &TwoButtons::Act},
+    {{4, false, 0, {}, "Not drawn, still explained"}, nullptr},
+}};
+constexpr ButtonBar<TwoButtons> kTwoButtonBar{MenuId::kGameMenu, "The default", kTwoButtons};
+
+TEST(ButtonBarTest, HelpByButton) {
+  EXPECT_EQ(kTwoButtonBar.Help(3), "Does the thing");
+  EXPECT_EQ(kTwoButtonBar.Help(4), "Not drawn, still explained");
+  EXPECT_EQ(kTwoButtonBar.Help(5), "The default");
+  EXPECT_EQ(kTwoButtonBar.Help(0), "The default");
   // The clock's line is the longest: exactly 80 characters with its frame.
-  EXPECT_EQ(("Help : " + StatusHelpText(MenuId::kOptionsMenu, 10) + ".").size(), 80u);
+  EXPECT_EQ(kTwoButtonBar.Help(10), kClockHelp);
+  EXPECT_EQ(("Help : " + std::string(kClockHelp) + ".").size(), 80u);
+}
+
+class ButtonBarScreenTest : public HeadlessGameTest {};
+
+TEST_F(ButtonBarScreenTest, DrawsItsBoxesAndRunsTheActionClicked) {
+  for (int mode : {12, 9}) {
+    const int y = mode == 12 ? 450 : 330;
+    StartGame("wait 100\nclick 240 " + std::to_string(y) + "\nwait 100\nclick 170 " +
+                  std::to_string(y) + "\nwait 1000\n",
+              mode);
+    const Framebuffer& fb = platform_->framebuffer();
+    kTwoButtonBar.Draw(*game_);
+    EXPECT_EQ(fb.Pixel(64 * 3 - 30, y - 5), 6) << "button 3's face";
+    EXPECT_EQ(fb.Pixel(64 * 4 - 30, y - 5), 0) << "button 4 is not drawn";
+    EXPECT_EQ(fb.Pixel(64 * 10 - 55, y + 10), 6) << "the clock's face";
+    TwoButtons screen;
+    Next next = Next::kPoll;
+    while (next == Next::kPoll) {
+      while (!ClickCounted(*platform_)) {
+      }
+      next = kTwoButtonBar.Click(*game_, screen);
+    }
+    EXPECT_EQ(screen.clicks, 1) << "the click on button 4 did nothing";
+    EXPECT_EQ(next, Next::kLeave);
+  }
 }
 
 TEST(ErrorMessageTest, KnownAndUnknownCodes) {

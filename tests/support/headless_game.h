@@ -10,6 +10,7 @@
 
 #include "game/game.h"
 #include "platform/headless/headless_backend.h"
+#include "screen/board_screen.h"
 
 namespace qv {
 
@@ -24,14 +25,12 @@ class HeadlessGameTest : public ::testing::Test {
     backend_ = std::make_unique<HeadlessBackend>(std::move(script), log_);
     platform_ = std::make_unique<Platform>(*backend_);
     game_ = std::make_unique<Game>(*platform_);
-    const bool wide = mode == 12;
     platform_->SetGraphicsMode(mode);
     platform_->MouseReset();
     game_->settings.screen_mode = mode;
-    game_->settings.status_row = wide ? 50 : 37;
-    platform_->SetTextLayout(80, wide ? 60 : 43);
-    platform_->SetTextWindow(wide ? 50 : 37, wide ? 60 : 43);
-    platform_->SetPointerRange(10, 10, 630, wide ? 470 : 340);
+    PrepareScreen(*game_);
+    // Start-up shows the pointer with the first picture of the board.
+    platform_->ShowPointer();
   }
   // The beeps logged so far.
   int Beeps() const {

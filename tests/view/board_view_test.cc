@@ -108,13 +108,24 @@ Board Pattern() {
   return board;
 }
 
+// Keeps the last picture presented, so that a test sees what the screen showed during a pause.
+class RecordingBackend : public HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  void Present(const Frame& frame) override {
+    presented.assign(frame.pixels, frame.pixels + static_cast<size_t>(frame.width) * frame.height);
+    HeadlessBackend::Present(frame);
+  }
+  std::vector<std::uint8_t> presented;
+};
+
 class ViewTest : public ::testing::Test {
  protected:
   void Start(int mode, const std::string& script_text = "wait 60000\n") {
     Script script;
     std::string error;
     ASSERT_TRUE(ParseScript(script_text, script, error)) << error;
-    backend_ = std::make_unique<HeadlessBackend>(std::move(script), log_);
+    backend_ = std::make_unique<RecordingBackend>(std::move(script), log_);
     platform_ = std::make_unique<Platform>(*backend_);
     platform_->SetGraphicsMode(mode);
     ASSERT_EQ(platform_->MouseReset(), 2);
@@ -205,7 +216,7 @@ class ViewTest : public ::testing::Test {
   }
 
   std::ostringstream log_;
-  std::unique_ptr<HeadlessBackend> backend_;
+  std::unique_ptr<RecordingBackend> backend_;
   std::unique_ptr<Platform> platform_;
   BoardLook look_;
   int ticks_ = 0;
@@ -297,13 +308,13 @@ TEST_P(LookTest, GridFrameAndBackground) {
 TEST_P(LookTest, RepaintFillsEveryRegionWithoutLeaking) {
   const Board board = Pattern();
   DrawGrid(*platform_, look_);
-  DrawPieces(*platform_, look_, board, {0, 0, 0});
+  DrawPieces(*platform_, look_, board);
   ExpectRegionsShow(board);
 }
 
 TEST_P(LookTest, GridErasesThePieces) {
   DrawGrid(*platform_, look_);
-  DrawPieces(*platform_, look_, Pattern(), {0, 0, 0});
+  DrawPieces(*platform_, look_, Pattern());
   DrawGrid(*platform_, look_);
   ExpectRegionsShow(Board{});
 }
@@ -330,7 +341,7 @@ TEST_P(ModeTest, CellShowsItsThreeLevelsAsRings) {
 
   look_.game_type = GameType::kMultiLevel;
   DrawGrid(*platform_, look_);
-  DrawPieces(*platform_, look_, board, {0, 0, 0});
+  DrawPieces(*platform_, look_, board);
   EXPECT_EQ(Pixel(ring1), kP1);
   EXPECT_EQ(Pixel(ring2), kGrey);
   EXPECT_EQ(Pixel(core), kP2);
@@ -340,7 +351,7 @@ TEST_P(ModeTest, CellShowsItsThreeLevelsAsRings) {
 
   look_.game_type = GameType::kStandard;
   DrawGrid(*platform_, look_);
-  DrawPieces(*platform_, look_, board, {0, 0, 0});
+  DrawPieces(*platform_, look_, board);
   EXPECT_EQ(Pixel(ring1), kP1);
   EXPECT_EQ(Pixel(ring2), kP1);
   EXPECT_EQ(Pixel(core), kP1);
@@ -351,18 +362,21 @@ TEST_P(ModeTest, FlashWhitensOneRegionForASecondAndRepaintRestoresIt) {
   look_.game_type = GameType::kMultiLevel;
   const Board board = Pattern();
   DrawGrid(*platform_, look_);
-  DrawPieces(*platform_, look_, board, {0, 0, 0});
+  DrawPieces(*platform_, look_, board);
   // Off the whole second, so that a tick would end the pause early if it were allowed to.
   while (backend_->NowMs() < 400) platform_->LeftPresses();
   const std::vector<std::uint8_t> before = Snapshot();
   const std::int64_t start = backend_->NowMs();
 
-  DrawPieces(*platform_, look_, board, {3, 4, 2});
+  FlashCell(*platform_, look_, board, {3, 4, 2});
   EXPECT_EQ(backend_->NowMs() - start, 1000);
-  EXPECT_EQ(ticks_, 0) << "the tick that fell due must wait for the repaint";
-  EXPECT_EQ(platform_->pointer_visibility(), -1);
+  // The tick that fell due during the second waited for the repaint, and ran after it.
+  EXPECT_EQ(ticks_, 1);
+  EXPECT_EQ(platform_->pointer_visibility(), 0);
+  EXPECT_TRUE(Snapshot() == before) << "the repaint gives the region its colour back";
 
-  const std::vector<std::uint8_t> after = Snapshot();
+  // What the screen showed during the second: the region white, nothing else changed.
+  const std::vector<std::uint8_t> after = backend_->presented;
   std::vector<bool> in_ring(before.size(), false);
   const int width = fb().width();
   for (Point p : Region(before, FillPoint(m, 3, 4, 2), look_.grid_color)) {
@@ -378,17 +392,12 @@ TEST_P(ModeTest, FlashWhitensOneRegionForASecondAndRepaintRestoresIt) {
   }
   EXPECT_EQ(ring_not_white, 0);
   EXPECT_EQ(changed_outside, 0);
-
-  DrawPieces(*platform_, look_, board, {0, 0, 0});
-  EXPECT_TRUE(Snapshot() == before);
-  EXPECT_EQ(platform_->pointer_visibility(), 0);
-  EXPECT_EQ(ticks_, 1);
 }
 
 TEST_P(ModeTest, GridColourChangeBoundsTheFills) {
   look_.game_type = GameType::kThreeLevel;
   DrawGrid(*platform_, look_);
-  DrawPieces(*platform_, look_, Pattern(), {0, 0, 0});
+  DrawPieces(*platform_, look_, Pattern());
 
   look_.grid_color = 14;
   DrawGrid(*platform_, look_);
@@ -397,7 +406,7 @@ TEST_P(ModeTest, GridColourChangeBoundsTheFills) {
   moved.Set({8, 9, 1}, 2);
   moved.Set({1, 2, 3}, 0);
   moved.Set({14, 19, 2}, 1);
-  DrawPieces(*platform_, look_, moved, {0, 0, 0});
+  DrawPieces(*platform_, look_, moved);
   ExpectRegionsShow(moved);
   const ModeFigures& m = FiguresOf(GetParam());
   int black = 0;
@@ -412,7 +421,7 @@ TEST_P(ModeTest, GridColourBeyondFifteenStillBoundsTheFills) {
   look_.game_type = GameType::kMultiLevel;
   look_.grid_color = 16 + 9;
   DrawGrid(*platform_, look_);
-  DrawPieces(*platform_, look_, Pattern(), {0, 0, 0});
+  DrawPieces(*platform_, look_, Pattern());
   EXPECT_EQ(platform_->errors().last_code(), 0);
   EXPECT_EQ(Pixel(Anchor(FiguresOf(GetParam()), 8, 9)), 9);
   ExpectRegionsShow(Pattern());
@@ -425,26 +434,26 @@ TEST_F(ViewTest, FlashEndsEarlyOnlyForAKey) {
   Start(12, "wait 300\nkey x\nwait 60000\n");
   look_.game_type = GameType::kThreeLevel;
   DrawGrid(*platform_, look_);
-  DrawPieces(*platform_, look_, Pattern(), {8, 9, 3});
+  FlashCell(*platform_, look_, Pattern(), {8, 9, 3});
   EXPECT_EQ(backend_->NowMs(), 300);
 }
 
 class InvalidFlashTest : public ViewTest, public ::testing::WithParamInterface<CellRef> {};
 
-TEST_P(InvalidFlashTest, FillsNothingTakesNoTimeAndEndsLikeARepaint) {
+TEST_P(InvalidFlashTest, FillsNothingTakesNoTimeAndRepaints) {
   Start(12);
   look_.game_type = GameType::kMultiLevel;
   const Board board = Pattern();
   DrawGrid(*platform_, look_);
-  DrawPieces(*platform_, look_, board, {0, 0, 0});
+  DrawPieces(*platform_, look_, board);
   const std::vector<std::uint8_t> before = Snapshot();
   platform_->HidePointer();
   platform_->DisableTicks();
 
-  DrawPieces(*platform_, look_, board, GetParam());
+  FlashCell(*platform_, look_, board, GetParam());
   EXPECT_EQ(backend_->NowMs(), 0);
   EXPECT_TRUE(Snapshot() == before);
-  EXPECT_EQ(platform_->pointer_visibility(), 0);
+  EXPECT_EQ(platform_->pointer_visibility(), -1) << "the caller's hide is still its own";
   // Enabled ticks end a pause at the next whole second.
   platform_->Pause(3);
   EXPECT_EQ(backend_->NowMs(), 1000);
@@ -463,37 +472,27 @@ INSTANTIATE_TEST_SUITE_P(NoRegion, InvalidFlashTest,
                            return "X" + n(c.x) + "Y" + n(c.y) + "L" + n(c.level);
                          });
 
-TEST_F(ViewTest, PointerEndsAsVisibleAsBeforeFlashAndRepaint) {
+TEST_F(ViewTest, DrawingLeavesThePointerAsItWasAndEnablesTicks) {
   Start(12);
   look_.game_type = GameType::kThreeLevel;
   const Board board = Pattern();
-  DrawGrid(*platform_, look_);
-  EXPECT_EQ(platform_->pointer_visibility(), 0);
-
-  for (int hidden_before : {0, 1}) {
+  for (int hidden_before : {0, 1, 2}) {
     for (int i = 0; i < hidden_before; ++i) platform_->HidePointer();
+    platform_->DisableTicks();
     const int visibility = platform_->pointer_visibility();
-    DrawPieces(*platform_, look_, board, {5, 6, 1});
-    EXPECT_EQ(platform_->pointer_visibility(), visibility - 1);
-    DrawPieces(*platform_, look_, board, {0, 0, 0});
+    DrawGrid(*platform_, look_);
     EXPECT_EQ(platform_->pointer_visibility(), visibility) << hidden_before;
+    FlashCell(*platform_, look_, board, {5, 6, 1});
+    EXPECT_EQ(platform_->pointer_visibility(), visibility) << hidden_before;
+    DrawPieces(*platform_, look_, board);
+    EXPECT_EQ(platform_->pointer_visibility(), visibility) << hidden_before;
+    for (int i = 0; i < hidden_before; ++i) platform_->ShowPointer();
   }
-  // The caller's own hide is still pending: a repaint shows the pointer anyway, and so does a
-  // second one.
-  DrawPieces(*platform_, look_, board, {0, 0, 0});
-  DrawPieces(*platform_, look_, board, {0, 0, 0});
-  EXPECT_EQ(platform_->pointer_visibility(), 0);
-}
-
-TEST_F(ViewTest, GridShowsAPointerHiddenOnceAndEnablesTicks) {
-  Start(9);
-  platform_->HidePointer();
-  platform_->DisableTicks();
-  DrawGrid(*platform_, look_);
-  EXPECT_EQ(platform_->pointer_visibility(), 0);
+  // Enabled ticks end a pause at the next whole second.
+  const std::int64_t start = backend_->NowMs();
   platform_->Pause(3);
-  EXPECT_EQ(backend_->NowMs(), 1000);
-  EXPECT_EQ(ticks_, 1);
+  EXPECT_LE(backend_->NowMs() - start, 1000);
+  EXPECT_EQ(backend_->NowMs() % 1000, 0);
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+// Where the parts of the shell stand in each screen mode: the text window and its status line,
+// the button bar, the labels' base line and the clock in button 10.
+
+#include <string_view>
+
+namespace qv {
+
+struct ShellLayout {
+  int text_rows;       // rows of 8x8 text cells on the screen
+  int status_row;      // the first row of the text window; the window runs to the last row
+  int pointer_bottom;  // the lowest row the pointer may reach (it keeps 10 pixels off the edge)
+  // Button n's brown face and white outline, as pixel columns from x = 64n - 60 and rows. The two
+  // modes differ by a pixel in where they start.
+  int face_left, face_top, face_right, face_bottom;
+  int outline_left, outline_top, outline_right, outline_bottom;
+  int button_top;                 // the first pixel row that answers to a button
+  std::string_view label_base;    // the y of every label's base line, as the drawing strings take it
+  int clock_y, clock_radius;      // the centre dot of the clock, at x = 610
+  std::string_view clock_hands;   // the three hands, second, minute and hour, as "=" angles
+};
+
+inline constexpr ShellLayout kShellLayout480 = {
+    60, 50, 470, 1, 420, 60, 478, 0, 419, 59, 479, 420, "460",
+    450, 5, "C15 BM610,450 TA=;NU29 TA=;NU23 TA=;NU15 TA0"};
+inline constexpr ShellLayout kShellLayout350 = {
+    43, 37, 340, 0, 312, 60, 348, 1, 313, 59, 349, 312, "341",
+    331, 4, "C15 BM610,331 TA=;NU17 TA=;NU12 TA=;NU8 TA0"};
+
+// 9 is 640x350; anything else is laid out as 640x480.
+inline const ShellLayout& ShellLayoutFor(int screen_mode) {
+  return screen_mode == 9 ? kShellLayout350 : kShellLayout480;
+}
+
+}  // namespace qv
