@@ -208,6 +208,20 @@ void Platform::HoldTicks() {
 
 // ---- step boundary ----
 
+PointerImage Platform::pointer_image() {
+  PointerImage p;
+  p.visible = visibility_ >= 0 && !text_.text_mode();
+  p.x = std::clamp(pointer().x, range_x1_, range_x2_);
+  p.y = std::clamp(pointer().y, range_y1_, range_y2_);
+  p.hot_x = hot_x_;
+  p.hot_y = hot_y_;
+  for (int i = 0; i < 16; ++i) {
+    p.screen_mask[i] = static_cast<std::uint16_t>(shape_[2 * i] | shape_[2 * i + 1] << 8);
+    p.cursor_mask[i] = static_cast<std::uint16_t>(shape_[32 + 2 * i] | shape_[33 + 2 * i] << 8);
+  }
+  return p;
+}
+
 void Platform::Present() {
   Frame frame;
   if (text_.text_mode()) {
@@ -222,16 +236,8 @@ void Platform::Present() {
   frame.text_rows = text_.rows();
   frame.text_chars = text_.chars().data();
   frame.text_colours = text_.colours().data();
-  PointerImage& p = frame.pointer;
-  p.visible = visibility_ >= 0 && !text_.text_mode();
-  p.x = std::clamp(pointer().x, range_x1_, range_x2_);
-  p.y = std::clamp(pointer().y, range_y1_, range_y2_);
-  p.hot_x = hot_x_;
-  p.hot_y = hot_y_;
-  for (int i = 0; i < 16; ++i) {
-    p.screen_mask[i] = static_cast<std::uint16_t>(shape_[2 * i] | shape_[2 * i + 1] << 8);
-    p.cursor_mask[i] = static_cast<std::uint16_t>(shape_[32 + 2 * i] | shape_[33 + 2 * i] << 8);
-  }
+  frame.pointer = pointer_image();
+  const PointerImage& p = frame.pointer;
   bool pointer_same =
       presented_pointer_.visible == p.visible &&
       (!p.visible || (presented_pointer_.x == p.x && presented_pointer_.y == p.y &&

@@ -98,6 +98,8 @@ class Platform {
   // mask. A shorter text leaves the shape as it was.
   void SetPointerShape(std::string_view shape, int hot_x, int hot_y);
   int pointer_visibility() const { return visibility_; }
+  // The pointer as the next picture presents it.
+  PointerImage pointer_image();
 
   // The clock event.
   void RegisterTickHandler(std::function<void()> handler) { tick_handler_ = std::move(handler); }

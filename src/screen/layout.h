@@ -14,18 +14,48 @@ struct ShellLayout {
   // modes differ by a pixel in where they start.
   int face_left, face_top, face_right, face_bottom;
   int outline_left, outline_top, outline_right, outline_bottom;
-  int button_top;                 // the first pixel row that answers to a button
-  std::string_view label_base;    // the y of every label's base line, as the drawing strings take it
-  int clock_y, clock_radius;      // the centre dot of the clock, at x = 610
-  std::string_view clock_hands;   // the three hands, second, minute and hour, as "=" angles
+  int button_top;                // the first pixel row that answers to a button
+  std::string_view label_base;   // the y of every label's base line, as the drawing strings take it
+  int clock_y, clock_radius;     // the centre dot of the clock, at x = 610
+  std::string_view clock_hands;  // the three hands, second, minute and hour, as "=" angles
 };
 
 inline constexpr ShellLayout kShellLayout480 = {
-    60, 50, 470, 1, 420, 60, 478, 0, 419, 59, 479, 420, "460",
-    450, 5, "C15 BM610,450 TA=;NU29 TA=;NU23 TA=;NU15 TA0"};
+    .text_rows = 60,
+    .status_row = 50,
+    .pointer_bottom = 470,
+    .face_left = 1,
+    .face_top = 420,
+    .face_right = 60,
+    .face_bottom = 478,
+    .outline_left = 0,
+    .outline_top = 419,
+    .outline_right = 59,
+    .outline_bottom = 479,
+    .button_top = 420,
+    .label_base = "460",
+    .clock_y = 450,
+    .clock_radius = 5,
+    .clock_hands = "C15 BM610,450 TA=;NU29 TA=;NU23 TA=;NU15 TA0",
+};
 inline constexpr ShellLayout kShellLayout350 = {
-    43, 37, 340, 0, 312, 60, 348, 1, 313, 59, 349, 312, "341",
-    331, 4, "C15 BM610,331 TA=;NU17 TA=;NU12 TA=;NU8 TA0"};
+    .text_rows = 43,
+    .status_row = 37,
+    .pointer_bottom = 340,
+    .face_left = 0,
+    .face_top = 312,
+    .face_right = 60,
+    .face_bottom = 348,
+    .outline_left = 1,
+    .outline_top = 313,
+    .outline_right = 59,
+    .outline_bottom = 349,
+    .button_top = 312,
+    .label_base = "341",
+    .clock_y = 331,
+    .clock_radius = 4,
+    .clock_hands = "C15 BM610,331 TA=;NU17 TA=;NU12 TA=;NU8 TA0",
+};
 
 // 9 is 640x350; anything else is laid out as 640x480.
 inline const ShellLayout& ShellLayoutFor(int screen_mode) {

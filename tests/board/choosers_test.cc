@@ -4,9 +4,12 @@
 
 #include <map>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
+#include "board/layouts.h"
+#include "board/rules.h"
 #include "fixtures.h"
 
 namespace qv {
@@ -196,6 +199,46 @@ TEST(ChoosePositionalMoveTest, TieBreakFrequenciesOnLayout1) {
         << std::get<0>(place) << "," << std::get<1>(place);
   }
   EXPECT_EQ(chosen.size(), 4u);
+}
+
+}  // namespace
+}  // namespace qv
+
+namespace qv {
+namespace {
+
+// The greedy chooser playing both sides from layout 1 to the end: the number of moves made is
+// a signature of the rules and of the chooser together.
+TEST(SelfPlayTest, GreedyGamesFromLayoutOneLastAsLongAsEver) {
+  const struct {
+    GameType game_type;
+    bool wrap_rule;
+    int moves;
+  } cases[] = {
+      {GameType::kStandard, false, 138},   {GameType::kMultiLevel, false, 277},
+      {GameType::kThreeLevel, false, 414}, {GameType::kStandard, true, 138},
+      {GameType::kMultiLevel, true, 414},  {GameType::kThreeLevel, true, 414},
+  };
+  for (const auto& c : cases) {
+    std::string name = "1";
+    StartPosition start;
+    Board board;
+    SetUpStartPosition(name, c.game_type, nullptr, start, board);
+    bool player1 = true;
+    int forfeits = 0, moves = 0;
+    while (forfeits < 2) {
+      const RuleInputs rules{player1, c.wrap_rule, c.game_type};
+      const CellRef move = ChooseMostPieces(FillGainTable(board, rules));
+      if (IsCell(move) && MakeMove(board, move, rules).made) {
+        forfeits = 0;
+        ++moves;
+      } else {
+        ++forfeits;
+      }
+      player1 = !player1;
+    }
+    EXPECT_EQ(moves, c.moves) << static_cast<int>(c.game_type) << " wrap " << c.wrap_rule;
+  }
 }
 
 }  // namespace

@@ -103,11 +103,17 @@ TEST_F(PlatformTest, ShortShapeTextLeavesTheShape) {
   std::string shape(64, '\0');
   shape[0] = 0x12;
   platform_->SetPointerShape(shape, 8, 8);
-  platform_->ShowPointer();
-  platform_->SetPointerShape("short", 1, 1);
-  // The shape shows in a shot with the pointer; here it is enough that nothing changed.
-  platform_->SetPointerShape(std::string(63, 'x'), 2, 2);
-  SUCCEED();
+  const PointerImage before = platform_->pointer_image();
+  EXPECT_EQ(before.screen_mask[0], 0x12);
+  EXPECT_EQ(before.hot_x, 8);
+  for (const std::string& short_text : {std::string("short"), std::string(63, 'x')}) {
+    platform_->SetPointerShape(short_text, 2, 2);
+    const PointerImage after = platform_->pointer_image();
+    EXPECT_EQ(after.screen_mask, before.screen_mask) << short_text.size();
+    EXPECT_EQ(after.cursor_mask, before.cursor_mask) << short_text.size();
+    EXPECT_EQ(after.hot_x, 8) << short_text.size();
+    EXPECT_EQ(after.hot_y, 8) << short_text.size();
+  }
 }
 
 struct TickFixture : PlatformTest {
