@@ -44,7 +44,7 @@ std::pair<int, int> PenPixel(const Framebuffer& fb) {
 class DrawStringTest : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override { fb_.SetMode(GetParam()); }
-  bool wide() const { return GetParam() == 12; }
+  bool Wide() const { return GetParam() == 12; }
   int Run(const std::string& text, std::vector<double> values = {}) {
     return RunDrawString(fb_, rotation_, text, values);
   }
@@ -53,7 +53,7 @@ class DrawStringTest : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(DrawStringTest, ButtonLetterRectangleOutline) {
-  int y = wide() ? 460 : 341;
+  int y = Wide() ? 460 : 341;
   ASSERT_EQ(Run("C14 BM8," + std::to_string(y) + "U20R5D20L5"), 0);
   EXPECT_EQ(Lit(fb_), Rectangle(8, y - 20, 13, y));
   EXPECT_EQ(fb_.Pixel(8, y), 14);
@@ -61,7 +61,7 @@ TEST_P(DrawStringTest, ButtonLetterRectangleOutline) {
 }
 
 TEST_P(DrawStringTest, SpokeAt270DegreesRunsRightAndKeepsThePen) {
-  int y = wide() ? 450 : 331;
+  int y = Wide() ? 450 : 331;
   ASSERT_EQ(Run("C15 BM610," + std::to_string(y)), 0);
   ASSERT_EQ(Run("TA270"), 0);
   ASSERT_EQ(Run("NU29"), 0);
@@ -76,7 +76,7 @@ TEST_P(DrawStringTest, AngleFromAValueRoundsHalvesToEven) {
     ASSERT_EQ(Run("C15 BM300,100 TA=;", {angle}), 0);
     ASSERT_EQ(Run("U10"), 0);
     // A turn of 90 sends "up" to the left, stretched by the pixel shape at 640x350.
-    int reach = wide() ? 10 : 14;  // 10 * 256 / 187 = 13.7 from a pixel centre
+    int reach = Wide() ? 10 : 14;  // 10 * 256 / 187 = 13.7 from a pixel centre
     EXPECT_EQ(Lit(fb_), Row(300 - reach, 300, 100)) << angle;
   }
 }

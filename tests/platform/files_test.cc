@@ -78,13 +78,13 @@ struct OpenKind {
 };
 
 const std::vector<OpenKind>& OpenKinds() {
-  static const std::vector<OpenKind> kinds = {
+  static const std::vector<OpenKind> kKinds = {
       {"binary", [](ErrorReporter& e, const std::string& n) { return BinaryFile(e).Open(n); }},
       {"record", [](ErrorReporter& e, const std::string& n) { return RecordFile(e).Open(n, 24); }},
       {"text output", [](ErrorReporter& e, const std::string& n) { return TextOutput(e).Open(n); }},
       {"text input", [](ErrorReporter& e, const std::string& n) { return TextInput(e).Open(n); }},
   };
-  return kinds;
+  return kKinds;
 }
 
 TEST_F(FilesTest, OpenFailuresRaiseOneCodeAndLeakNothing) {

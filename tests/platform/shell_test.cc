@@ -126,9 +126,9 @@ TEST(TerminalScreenTest, KeysGoOutAsATerminalSendsThem) {
   const struct {
     int key;
     std::string bytes;
-  } kCases[] = {{'a', "a"},   {8, "\x7f"}, {9, "\t"},          {13, "\r"},
-                {27, "\x1b"}, {3, "\x03"}, {0xE9, "\xC3\xA9"}, {'~', "~"}};
-  for (const auto& c : kCases) {
+  } cases[] = {{'a', "a"},   {8, "\x7f"}, {9, "\t"},          {13, "\r"},
+               {27, "\x1b"}, {3, "\x03"}, {0xE9, "\xC3\xA9"}, {'~', "~"}};
+  for (const auto& c : cases) {
     sent.clear();
     terminal.Key(c.key);
     EXPECT_EQ(sent, c.bytes) << "key " << c.key;
@@ -172,10 +172,10 @@ TEST_F(ShellFilesTest, ShellProgramIsShellWhenItCanRunElseBinSh) {
   const struct {
     const char* shell;
     std::string want;
-  } kCases[] = {{nullptr, "/bin/sh"},          {"", "/bin/sh"},
-                {"/no/such/shell", "/bin/sh"}, {dir_.c_str(), "/bin/sh"},
-                {plain.c_str(), "/bin/sh"},    {runnable.c_str(), runnable}};
-  for (const auto& c : kCases) {
+  } cases[] = {{nullptr, "/bin/sh"},          {"", "/bin/sh"},
+               {"/no/such/shell", "/bin/sh"}, {dir_.c_str(), "/bin/sh"},
+               {plain.c_str(), "/bin/sh"},    {runnable.c_str(), runnable}};
+  for (const auto& c : cases) {
     EXPECT_EQ(ShellProgram(c.shell), c.want) << (c.shell ? c.shell : "(unset)");
   }
 }

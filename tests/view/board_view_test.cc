@@ -136,10 +136,10 @@ class ViewTest : public ::testing::Test {
     look_.player2_color = kP2;
   }
 
-  const Framebuffer& fb() { return platform_->framebuffer(); }
-  int Pixel(Point p) { return fb().Pixel(p.x, p.y); }
+  const Framebuffer& Fb() { return platform_->framebuffer(); }
+  int Pixel(Point p) { return Fb().Pixel(p.x, p.y); }
   std::vector<std::uint8_t> Snapshot() {
-    const Framebuffer& f = fb();
+    const Framebuffer& f = Fb();
     return {f.pixels(), f.pixels() + static_cast<size_t>(f.width()) * f.height()};
   }
 
@@ -147,7 +147,7 @@ class ViewTest : public ::testing::Test {
   // from there may reach.
   std::vector<Point> Region(const std::vector<std::uint8_t>& pixels, Point from, int border) {
     const ModeFigures& m = FiguresOf(look_.screen_mode);
-    const int width = fb().width();
+    const int width = Fb().width();
     std::vector<bool> seen(pixels.size(), false);
     std::vector<Point> region, stack{from};
     seen[from.y * width + from.x] = true;
@@ -175,7 +175,7 @@ class ViewTest : public ::testing::Test {
   void ExpectRegionsShow(const Board& board) {
     const ModeFigures& m = FiguresOf(look_.screen_mode);
     const int border = look_.grid_color & 15;
-    const int width = fb().width();
+    const int width = Fb().width();
     const std::vector<std::uint8_t> pixels = Snapshot();
     std::vector<int> owner(pixels.size(), -1);
     const int colours[3] = {kGrey, look_.player1_color, look_.player2_color};
@@ -255,29 +255,29 @@ TEST_P(LookTest, GridFrameAndBackground) {
   const bool wide = m.mode == 12;
   auto frame = [&](int x1, int y1, int x2, int y2) {
     for (int x = x1; x <= x2; ++x) {
-      ASSERT_EQ(fb().Pixel(x, y1), kWhite) << x;
-      ASSERT_EQ(fb().Pixel(x, y2), kWhite) << x;
+      ASSERT_EQ(Fb().Pixel(x, y1), kWhite) << x;
+      ASSERT_EQ(Fb().Pixel(x, y2), kWhite) << x;
     }
     for (int y = y1; y <= y2; ++y) {
-      ASSERT_EQ(fb().Pixel(x1, y), kWhite) << y;
-      ASSERT_EQ(fb().Pixel(x2, y), kWhite) << y;
+      ASSERT_EQ(Fb().Pixel(x1, y), kWhite) << y;
+      ASSERT_EQ(Fb().Pixel(x2, y), kWhite) << y;
     }
   };
   if (wide) {
     frame(0, 0, 639, 388);
     frame(2, 2, 637, 386);
-    EXPECT_EQ(fb().Pixel(1, 200), kGrey);  // between the two outlines
-    EXPECT_EQ(fb().Pixel(320, 387), kGrey);
+    EXPECT_EQ(Fb().Pixel(1, 200), kGrey);  // between the two outlines
+    EXPECT_EQ(Fb().Pixel(320, 387), kGrey);
   } else {
     frame(0, 0, 639, 285);
   }
-  for (int x = 0; x < 640; ++x) ASSERT_EQ(fb().Pixel(x, m.board_bottom + (wide ? 1 : 2)), 0) << x;
+  for (int x = 0; x < 640; ++x) ASSERT_EQ(Fb().Pixel(x, m.board_bottom + (wide ? 1 : 2)), 0) << x;
 
   // Nothing but grey, frame and grid; the grid exactly spans the outermost hexagons.
   int left = 640, top = 480, right = -1, bottom = -1;
   for (int y = 0; y <= m.board_bottom; ++y) {
     for (int x = 0; x <= m.board_right; ++x) {
-      const int c = fb().Pixel(x, y);
+      const int c = Fb().Pixel(x, y);
       if (c == grid) {
         left = std::min(left, x), right = std::max(right, x);
         top = std::min(top, y), bottom = std::max(bottom, y);
@@ -378,7 +378,7 @@ TEST_P(ModeTest, FlashWhitensOneRegionForASecondAndRepaintRestoresIt) {
   // What the screen showed during the second: the region white, nothing else changed.
   const std::vector<std::uint8_t> after = backend_->presented;
   std::vector<bool> in_ring(before.size(), false);
-  const int width = fb().width();
+  const int width = Fb().width();
   for (Point p : Region(before, FillPoint(m, 3, 4, 2), look_.grid_color)) {
     in_ring[p.y * width + p.x] = true;
   }
@@ -411,7 +411,7 @@ TEST_P(ModeTest, GridColourChangeBoundsTheFills) {
   const ModeFigures& m = FiguresOf(GetParam());
   int black = 0;
   for (int y = 0; y <= m.board_bottom; ++y) {
-    for (int x = 0; x <= m.board_right; ++x) black += fb().Pixel(x, y) == 0;
+    for (int x = 0; x <= m.board_right; ++x) black += Fb().Pixel(x, y) == 0;
   }
   EXPECT_EQ(black, 0) << "the old grid colour is gone";
 }
