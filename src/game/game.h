@@ -15,17 +15,38 @@
 
 namespace qv {
 
-// Flags are 0 for false and -1 for true, as the settings record stores them.
+// Flags are 0 for false and -1 for true, as the settings record stores them; they are read and
+// written through the helpers below.
 inline constexpr int kTrue = -1;
 inline constexpr int kFalse = 0;
+constexpr bool IsSet(int flag) { return flag != 0; }
+constexpr int AsFlag(bool set) { return set ? kTrue : kFalse; }
+constexpr int Toggled(int flag) { return IsSet(flag) ? kFalse : kTrue; }
+
+enum class PlayerMode : std::int16_t {
+  kPlayerVsComputer = 1,
+  kTwoPlayerLocal = 2,
+  kTwoPlayerRemote = 3,  // plays exactly as kTwoPlayerLocal
+  kDemo = 4,
+};
+enum class SkillLevel : std::int16_t {
+  kMostPieces = 1,
+  kRandomMove = 2,
+  kIntelligent = 3,
+  kDeepThought = 4,  // plays exactly as kIntelligent
+};
+// How many values each setting steps through.
+inline constexpr int kGameTypes = 3;
+inline constexpr int kPlayerModes = 4;
+inline constexpr int kSkillLevels = 4;
 
 // The settings and flags that every screen reads and changes.
 struct Settings {
   int screen_mode = 12;  // 12: 640x480, 9: 640x350
   int status_row = 50;   // text row of the status line
-  int game_type = 1;     // 1 Standard, 2 Multi level interactive, 3 "3 Level"
-  int player_mode = 1;   // 1 player/computer, 2 and 3 two players, 4 demo
-  int skill_level = 1;   // 1 most pieces, 2 random move, 3 intelligent, 4 deep thought
+  GameType game_type = GameType::kStandard;
+  PlayerMode player_mode = PlayerMode::kPlayerVsComputer;
+  SkillLevel skill_level = SkillLevel::kMostPieces;
   int first_mover = kFalse;
   int time_limit = 0;  // seconds for a human move, 0 = none
   std::string layout_name = "1";
@@ -62,12 +83,12 @@ struct Game {
   // The help window, installed by start-up (the button bar opens it from the clock button).
   std::function<void()> open_help;
 
-  GameType game_type() const { return static_cast<GameType>(settings.game_type); }
+  GameType game_type() const { return settings.game_type; }
   BoardLook Look() const {
     return {settings.screen_mode, game_type(), settings.grid_color, settings.player1_color,
             settings.player2_color};
   }
-  RuleInputs Rules() const { return {turn_flag, settings.wrap_rule != 0, game_type()}; }
+  RuleInputs Rules() const { return {turn_flag, IsSet(settings.wrap_rule), game_type()}; }
 };
 
 }  // namespace qv

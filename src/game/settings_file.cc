@@ -24,9 +24,9 @@ int GetWord(const SettingsRecord& record, int offset) {
 
 SettingsRecord MakeSettingsRecord(const Settings& s) {
   SettingsRecord record{};
-  PutWord(record, 0, s.game_type);
-  PutWord(record, 2, s.player_mode);
-  PutWord(record, 4, s.skill_level);
+  PutWord(record, 0, static_cast<int>(s.game_type));
+  PutWord(record, 2, static_cast<int>(s.player_mode));
+  PutWord(record, 4, static_cast<int>(s.skill_level));
   PutWord(record, 6, s.first_mover);
   PutWord(record, 8, s.time_limit);
   std::string name = s.layout_name.substr(0, 12);
@@ -40,11 +40,11 @@ void ApplySettingsRecord(const SettingsRecord& record, Settings& s) {
   // A damaged record must not leave a value that the menus cannot show or step back from: each
   // setting outside its range counts as its default, and is then written back as that.
   const auto in_range = [](int value, int last) { return value >= 1 && value <= last ? value : 1; };
-  s.game_type = in_range(GetWord(record, 0), 3);
-  s.player_mode = in_range(GetWord(record, 2), 4);
-  s.skill_level = in_range(GetWord(record, 4), 4);
+  s.game_type = static_cast<GameType>(in_range(GetWord(record, 0), kGameTypes));
+  s.player_mode = static_cast<PlayerMode>(in_range(GetWord(record, 2), kPlayerModes));
+  s.skill_level = static_cast<SkillLevel>(in_range(GetWord(record, 4), kSkillLevels));
   // Flags are toggled bitwise: anything but 0 and -1 would toggle between two "true" values.
-  s.first_mover = GetWord(record, 6) != 0 ? kTrue : kFalse;
+  s.first_mover = AsFlag(IsSet(GetWord(record, 6)));
   s.time_limit = std::max(GetWord(record, 8), 0);  // a limit below 0 would end every turn at once
   // The name ends at its first NUL byte, as in a record cut short inside it.
   std::string name(record.begin() + 10, record.begin() + 22);
@@ -85,7 +85,7 @@ void WriteSettingsRecord(Game& game) {
   game.settings.error_flag = kFalse;
   RecordFile file(game.platform.errors());
   file.Open(kTempSaveFile, kSettingsRecordLength);
-  if (game.settings.error_flag) return;
+  if (IsSet(game.settings.error_flag)) return;
   SettingsRecord record = MakeSettingsRecord(game.settings);
   file.Write(1, record);
   file.Close();

@@ -9,18 +9,18 @@ CellRef ChooseComputerMove(Game& game, const GainTable& gains) {
   Platform& p = game.platform;
   const RandomSource random = [&p] { return p.RandomNumber(); };
   switch (game.settings.skill_level) {
-    case 2:
+    case SkillLevel::kRandomMove:
       p.Randomize(p.SecondsSinceMidnight());
       return ChooseRandomMove(gains, random);
-    case 3:  // "Inteligent" and "Deep thought" play by the same rule
-    case 4:
+    case SkillLevel::kIntelligent:  // "Inteligent" and "Deep thought" play by the same rule
+    case SkillLevel::kDeepThought:
       p.Randomize(p.SecondsSinceMidnight());
       return ChoosePositionalMove(gains, game.game_type(), random);
-    default:
-      // A damaged settings record may hold any level; it plays as the first rather than not at
-      // all.
-      return ChooseMostPieces(gains);
+    case SkillLevel::kMostPieces:
+      break;
   }
+  // Any other value plays as the first level rather than not at all.
+  return ChooseMostPieces(gains);
 }
 
 std::optional<CellRef> ComputerMove(Game& game) {

@@ -10,7 +10,7 @@ void SaveGameFile(Game& game) {
   s.error_flag = kFalse;
   TextOutput file(game.platform.errors());
   file.Open(kSavedGameFile);
-  if (s.error_flag || !file.IsOpen()) {
+  if (IsSet(s.error_flag) || !file.IsOpen()) {
     file.Close();
     return;
   }
@@ -19,10 +19,10 @@ void SaveGameFile(Game& game) {
   auto line = [&](int value) {
     file.PrintNumber(value);
     file.EndLine();
-    return s.error_flag == kFalse;
+    return !IsSet(s.error_flag);
   };
-  bool ok = line(s.game_type) && line(s.player_mode) && line(s.skill_level) &&
-            line(game.turn_flag ? kTrue : kFalse);
+  bool ok = line(static_cast<int>(s.game_type)) && line(static_cast<int>(s.player_mode)) &&
+            line(static_cast<int>(s.skill_level)) && line(AsFlag(game.turn_flag));
   // All three levels in every game type; a Standard game writes zeros for levels 2 and 3.
   for (int level = 1; ok && level <= kLevels; ++level) {
     for (const Place& place : EvenFirstOrder()) {

@@ -38,7 +38,8 @@ class GameMenuScreen {
   }
 
   Next Start() {
-    if (s_.game_in_progress && !ConfirmBox(game_, "Game in progress. Start a new game anyway ?")) {
+    if (IsSet(s_.game_in_progress) &&
+        !ConfirmBox(game_, "Game in progress. Start a new game anyway ?")) {
       return Next::kRedraw;
     }
     s_.game_in_progress = kFalse;
@@ -49,7 +50,7 @@ class GameMenuScreen {
 
   // Nothing at all without a game in progress.
   Next Continue() {
-    if (!s_.game_in_progress) return Next::kPoll;
+    if (!IsSet(s_.game_in_progress)) return Next::kPoll;
     PlayGame(game_);
     return Next::kRedraw;
   }

@@ -39,7 +39,7 @@ void ReplayGame(Game& game) {
 
   game.history.index = 0;
   // The side that moved first is taken from the current setting, as the game took it.
-  game.turn_flag = s.first_mover == kFalse;
+  game.turn_flag = !IsSet(s.first_mover);
   ResetBoard(game);
   RepaintPieces(game);
 

@@ -21,7 +21,7 @@ void ShowScores(Game& game) {
   Platform& p = game.platform;
   const Settings& s = game.settings;
   p.LocateText(s.status_row + 2, 1);
-  if (s.tournament_conditions) {
+  if (IsSet(s.tournament_conditions)) {
     p.SetTextColour(11);
     p.PrintText("Tournament Conditions.");
   } else {
@@ -95,8 +95,8 @@ void ResetBoard(Game& game) {
 void PlayGame(Game& game) {
   Platform& p = game.platform;
   Settings& s = game.settings;
-  if (s.game_in_progress != kTrue) {
-    game.turn_flag = s.first_mover == kFalse;
+  if (!IsSet(s.game_in_progress)) {
+    game.turn_flag = !IsSet(s.first_mover);
     game.history.index = 0;
   }
   // Not kept over a QUIT: a single forfeit before it no longer counts after CONT.
@@ -111,7 +111,7 @@ void PlayGame(Game& game) {
 
     CellRef recorded = kNoCell;
     bool forfeited = false;
-    const bool computer_side = s.player_mode == 1 && !game.turn_flag;
+    const bool computer_side = s.player_mode == PlayerMode::kPlayerVsComputer && !game.turn_flag;
     if (computer_side) {
       std::optional<CellRef> move = ComputerTurn(game);
       forfeited = !move;

@@ -30,9 +30,9 @@ std::optional<std::string> ReadSetupFile(Game& game, const std::string& name) {
   const std::string existing = FindNameIgnoringCase(name);
   if (!file.Open(existing.empty() ? name : existing)) return std::nullopt;
   std::string text;
-  for (int i = 0; i < kSetupFileValues && !game.settings.error_flag; ++i) {
+  for (int i = 0; i < kSetupFileValues && !IsSet(game.settings.error_flag); ++i) {
     const double value = file.ReadNumber();
-    if (game.settings.error_flag) break;
+    if (IsSet(game.settings.error_flag)) break;
     // Compared as a real, so that no value, however large, is converted out of range.
     if (value != kEmpty && value != kPlayer1 && value != kPlayer2) {
       text += "x";

@@ -263,18 +263,18 @@ SetupFileWrite WriteSetupFile(Game& game, const std::string& file_name) {
   // a new one gets the name in upper case.
   const std::string existing = FindNameIgnoringCase(file_name);
   file.Open(existing.empty() ? UpperCaseName(file_name) : existing);
-  if (s.error_flag || !file.IsOpen()) {
+  if (IsSet(s.error_flag) || !file.IsOpen()) {
     file.Close();
     return SetupFileWrite::kNotOpened;
   }
-  for (int level = 1; level <= kLevels && !s.error_flag; ++level) {
+  for (int level = 1; level <= kLevels && !IsSet(s.error_flag); ++level) {
     for (Place c : OddFirstOrder()) {
       file.PrintNumber(game.board.At(c.x, c.y, level));
-      if (s.error_flag) break;
+      if (IsSet(s.error_flag)) break;
     }
   }
   file.Close();
-  return s.error_flag ? SetupFileWrite::kFailed : SetupFileWrite::kWritten;
+  return IsSet(s.error_flag) ? SetupFileWrite::kFailed : SetupFileWrite::kWritten;
 }
 
 void SetupEditor(Game& game) { Editor(game).Run(); }

@@ -30,7 +30,11 @@ std::string Pick(int value, std::initializer_list<const char*> texts) {
 }
 
 // One step of a setting that cycles 1 -> 2 -> ... -> count -> 1.
-int Cycle(int value, int count) { return value >= 1 && value < count ? value + 1 : 1; }
+template <class Setting>
+Setting Cycle(Setting value, int count) {
+  const int v = static_cast<int>(value);
+  return static_cast<Setting>(v >= 1 && v < count ? v + 1 : 1);
+}
 
 void CommandShell(Game& game) {
   Platform& p = game.platform;
@@ -124,19 +128,19 @@ class MainMenuScreen {
   }
 
   Next Setup() {
-    if (!s_.game_in_progress || Confirmed("Change board anyway ?.")) SetupEditor(game_);
+    if (!IsSet(s_.game_in_progress) || Confirmed("Change board anyway ?.")) SetupEditor(game_);
     return Next::kRedraw;
   }
 
   Next ChangeGameType() {
     Next next = Next::kPoll;
-    if (s_.game_in_progress) {
+    if (IsSet(s_.game_in_progress)) {
       next = Next::kRedraw;
       if (!Confirmed("Change game type anyway ?.")) return next;
     }
-    s_.game_type = Cycle(s_.game_type, 3);
+    s_.game_type = Cycle(s_.game_type, kGameTypes);
     // Between one level and three the board changes; 2 -> 3 keeps what is drawn.
-    if (s_.game_type != 3) {
+    if (s_.game_type != GameType::kThreeLevel) {
       RedrawGrid(game_);
       SetUpStart(game_);
     }
@@ -144,24 +148,24 @@ class MainMenuScreen {
   }
 
   Next ChangePlayerMode() {
-    if (!s_.game_in_progress || Confirmed("Change player mode anyway ?.")) {
-      s_.player_mode = Cycle(s_.player_mode, 4);
+    if (!IsSet(s_.game_in_progress) || Confirmed("Change player mode anyway ?.")) {
+      s_.player_mode = Cycle(s_.player_mode, kPlayerModes);
     }
     return Next::kRedraw;
   }
 
   Next ChangeSkillLevel() {
-    s_.skill_level = Cycle(s_.skill_level, 4);
+    s_.skill_level = Cycle(s_.skill_level, kSkillLevels);
     return Next::kPoll;
   }
 
   Next ChangeFirstMover() {
-    s_.first_mover = ~s_.first_mover;
+    s_.first_mover = Toggled(s_.first_mover);
     return Next::kPoll;
   }
 
   Next Start() {
-    if (s_.player_mode == 4) {
+    if (s_.player_mode == PlayerMode::kDemo) {
       RunDemo(game_);
     } else {
       GameMenu(game_);
@@ -180,7 +184,9 @@ class MainMenuScreen {
   }
 
   Next QuitAsked() {
-    if (!s_.game_in_progress || ConfirmBox(game_, "Game in progress. Quit anyway.")) Quit(game_);
+    if (!IsSet(s_.game_in_progress) || ConfirmBox(game_, "Game in progress. Quit anyway.")) {
+      Quit(game_);
+    }
     return Next::kRedraw;
   }
 
@@ -233,22 +239,25 @@ const ButtonBar<MainMenuScreen> MainMenuScreen::kBar{MenuId::kMainMenu, kMenuHel
 
 }  // namespace
 
-std::string GameTypeText(int v) {
-  return Pick(v, {"Standard Quorvinta     ", "Multi level interactive", "3 Level Quorvinta      "});
+std::string GameTypeText(GameType v) {
+  return Pick(static_cast<int>(v),
+              {"Standard Quorvinta     ", "Multi level interactive", "3 Level Quorvinta      "});
 }
 
-std::string PlayerModeText(int v) {
-  return Pick(v, {"Player/computer", "2 Player local ", "2 Player remote", "Demo mode      "});
+std::string PlayerModeText(PlayerMode v) {
+  return Pick(static_cast<int>(v),
+              {"Player/computer", "2 Player local ", "2 Player remote", "Demo mode      "});
 }
 
-std::string SkillLevelText(int v) {
-  return Pick(v, {"Most pieces ", "Random move ", "Inteligent  ", "Deep thought"});
+std::string SkillLevelText(SkillLevel v) {
+  return Pick(static_cast<int>(v),
+              {"Most pieces ", "Random move ", "Inteligent  ", "Deep thought"});
 }
 
 std::string FirstMoverName(const Settings& s) {
-  if (s.player_mode == 4) return "Computer";
-  if (s.first_mover == 0) return "Player 1";
-  return s.player_mode == 1 ? "Computer" : "Player 2";
+  if (s.player_mode == PlayerMode::kDemo) return "Computer";
+  if (!IsSet(s.first_mover)) return "Player 1";
+  return s.player_mode == PlayerMode::kPlayerVsComputer ? "Computer" : "Player 2";
 }
 
 void SaveSettingsOnClose(Game& game) {

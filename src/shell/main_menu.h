@@ -11,9 +11,9 @@ namespace qv {
 [[noreturn]] void MainMenu(Game& game);
 
 // The texts the main menu shows for the settings; a damaged value shows as blanks.
-std::string GameTypeText(int game_type);
-std::string PlayerModeText(int player_mode);
-std::string SkillLevelText(int skill_level);
+std::string GameTypeText(GameType game_type);
+std::string PlayerModeText(PlayerMode player_mode);
+std::string SkillLevelText(SkillLevel skill_level);
 // "Player 1", "Player 2" or "Computer": who moves first.
 std::string FirstMoverName(const Settings& settings);
 

@@ -74,7 +74,7 @@ class OptionsScreen {
     p_.SetTextColour(14);
     p_.LocateText(s_.status_row + 1, 20);
     // "ON " keeps its blank to cover the F of an "OFF" printed before it.
-    p_.PrintText(std::string("WRAP RULE option : ") + (s_.wrap_rule ? "ON " : "OFF"));
+    p_.PrintText(std::string("WRAP RULE option : ") + (IsSet(s_.wrap_rule) ? "ON " : "OFF"));
     p_.SetTextColour(15);
     p_.LocateText(s_.status_row + 2, 20);
     p_.PrintText("Time limit for player's move in seconds :");
@@ -123,7 +123,7 @@ class OptionsScreen {
   }
 
   Next ToggleWrapRule() {
-    s_.wrap_rule = s_.wrap_rule ? kFalse : kTrue;
+    s_.wrap_rule = Toggled(s_.wrap_rule);
     return Next::kPoll;
   }
 
@@ -203,7 +203,7 @@ bool SaveColourDefaults(Game& game) {
     }
   }
   game.platform.Beep();
-  bool saved = s.error_flag == kFalse;
+  bool saved = !IsSet(s.error_flag);
   s.error_flag = kFalse;
   return saved;
 }

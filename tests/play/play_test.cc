@@ -83,7 +83,7 @@ class PlayFixture : public HeadlessGameTest {
     Platform& p = *platform_;
     p.errors().SetHandler([this](int code) { ReportError(*game_, code); });
     p.RegisterTickHandler([this] { DrawClock(*game_); });
-    game_->settings.game_type = game_type;
+    game_->settings.game_type = static_cast<GameType>(game_type);
     game_->turn_flag = true;
     p.EnableTicks();
   }
@@ -318,7 +318,7 @@ TEST_F(PlayFixture, ComputerWithoutLegalMoveDrawsNothing) {
   game_->turn_flag = false;
   const Board before = game_->board;
   for (int skill = 1; skill <= 4; ++skill) {
-    game_->settings.skill_level = skill;
+    game_->settings.skill_level = static_cast<SkillLevel>(skill);
     EXPECT_EQ(ComputerMove(*game_), std::nullopt) << skill;
   }
   EXPECT_TRUE(game_->board == before);
@@ -337,7 +337,7 @@ TEST_F(PlayFixture, SkillLevelPicksTheChooser) {
     Start("wait 100000\n");
     Position(position);
     game_->turn_flag = false;
-    game_->settings.skill_level = c.skill;
+    game_->settings.skill_level = static_cast<SkillLevel>(c.skill);
     EXPECT_EQ(ComputerMove(*game_), c.move) << c.skill;
     EXPECT_EQ(game_->board.At(c.move), 2) << c.skill;
   }
@@ -358,7 +358,7 @@ TEST_F(PlayFixture, RandomMoveIsReseededFromTheTimeOfDayAtEveryCall) {
     Start("wait 100000\n", 3);
     Position(position);
     game_->turn_flag = false;
-    game_->settings.skill_level = 2;
+    game_->settings.skill_level = SkillLevel::kRandomMove;
     if (run == 1) platform_->RandomNumber();
     const GainTable gains = FillGainTable(game_->board, game_->Rules());
     chosen.push_back(ChooseComputerMove(*game_, gains));
@@ -376,7 +376,7 @@ TEST_F(PlayFixture, TwoForfeitsInARowEndTheGame) {
       "wait 1000\ndump first.txt\nclick 300 200\nwait 2000\ndump second.txt\nwait 2000\n"
       "dump over.txt\nclick 300 200\nwait 100000\n");
   Position({{1, 2, 1, 1}});
-  game_->settings.player_mode = 1;
+  game_->settings.player_mode = PlayerMode::kPlayerVsComputer;
   PlayGame(*game_);
   EXPECT_EQ(game_->settings.game_in_progress, kFalse);
   const Dump first("first.txt"), second("second.txt"), over("over.txt");
@@ -411,7 +411,7 @@ TEST_F(PlayFixture, GiveBetweenTwoForfeitsKeepsTheGameGoingAndQuitKeepsItInProgr
   // Two players; player 1 has no move, player 2 gives the turn away and then quits.
   Start("wait 2500\nclick 30 450\nwait 2500\ndump after.txt\nclick 550 450\nwait 100000\n");
   Position({{1, 2, 1, 2}, {1, 4, 1, 1}});
-  game_->settings.player_mode = 2;
+  game_->settings.player_mode = PlayerMode::kTwoPlayerLocal;
   PlayGame(*game_);
   EXPECT_EQ(game_->settings.game_in_progress, kTrue);
   EXPECT_FALSE(game_->turn_flag);  // QUIT keeps player 2 to move
@@ -426,7 +426,7 @@ TEST_F(PlayFixture, GiveBetweenTwoForfeitsKeepsTheGameGoingAndQuitKeepsItInProgr
 TEST_F(PlayFixture, NewGameShowsTournamentConditionsAndTheScoresOfAllLevels) {
   Start("wait 100\ndump start.txt\nclick 550 450\nwait 100000\n", 2);
   Layout("1");
-  game_->settings.player_mode = 2;
+  game_->settings.player_mode = PlayerMode::kTwoPlayerLocal;
   game_->settings.first_mover = kTrue;  // player 2 first
   game_->turn_flag = true;
   game_->history.index = 5;
@@ -446,7 +446,7 @@ TEST_F(PlayFixture, NewGameShowsTournamentConditionsAndTheScoresOfAllLevels) {
 TEST_F(PlayFixture, FullHistoryEndsTheGameInsteadOfOverrunning) {
   Start("wait 100\nclick 30 450\nwait 500\ndump full.txt\nclick 300 200\nwait 100000\n");
   Position(ColumnOneOn({1}));
-  game_->settings.player_mode = 2;
+  game_->settings.player_mode = PlayerMode::kTwoPlayerLocal;
   game_->settings.game_in_progress = kTrue;
   game_->history.index = game_->history.count = MoveHistory::kCapacity - 1;
   PlayGame(*game_);
@@ -557,7 +557,7 @@ TEST_F(PlayFixture, SavedGameOfStandardLayoutOne) {
   EXPECT_EQ(ReadFile(kSavedGameFile), expected);
   EXPECT_EQ(game_->settings.error_flag, kFalse);
   // A second save replaces the file.
-  game_->settings.game_type = 3;
+  game_->settings.game_type = GameType::kThreeLevel;
   game_->turn_flag = false;
   SaveGameFile(*game_);
   expected.replace(0, 20, " 3 \r\n 1 \r\n 1 \r\n 0 \r\n");

@@ -12,11 +12,11 @@
 #include "game/settings_file.h"
 #include "platform/conversions.h"
 #include "platform/headless/headless_backend.h"
+#include "screen/board_screen.h"
 #include "screen/clock.h"
 #include "screen/error_report.h"
 #include "screen/line_entry.h"
 #include "setup/setup_editor.h"
-#include "screen/board_screen.h"
 #include "shell/options.h"
 #include "support/headless_game.h"
 

@@ -18,9 +18,9 @@ namespace {
 
 TEST(SettingsRecordTest, LayoutOfTheTwentyFourBytes) {
   Settings s;
-  s.game_type = 2;
-  s.player_mode = 4;
-  s.skill_level = 3;
+  s.game_type = GameType::kMultiLevel;
+  s.player_mode = PlayerMode::kDemo;
+  s.skill_level = SkillLevel::kIntelligent;
   s.first_mover = kTrue;
   s.time_limit = 300;
   s.layout_name = "MYBOARDS.QBS.EXTRA";  // cut after 12
@@ -42,12 +42,12 @@ TEST(SettingsRecordTest, LayoutOfTheTwentyFourBytes) {
 
 TEST(SettingsRecordTest, ZerosGiveTheDefaults) {
   Settings s;
-  s.game_type = 3;
+  s.game_type = GameType::kThreeLevel;
   s.layout_name = "X";
   ApplySettingsRecord(SettingsRecord{}, s);
-  EXPECT_EQ(s.game_type, 1);
-  EXPECT_EQ(s.player_mode, 1);
-  EXPECT_EQ(s.skill_level, 1);
+  EXPECT_EQ(s.game_type, GameType::kStandard);
+  EXPECT_EQ(s.player_mode, PlayerMode::kPlayerVsComputer);
+  EXPECT_EQ(s.skill_level, SkillLevel::kMostPieces);
   EXPECT_EQ(s.first_mover, 0);
   EXPECT_EQ(s.time_limit, 0);
   EXPECT_EQ(s.layout_name, "1");
@@ -60,25 +60,22 @@ TEST(SettingsRecordTest, ValuesOutOfRangeCountAsTheirDefaults) {
     r[offset] = static_cast<std::uint8_t>(value & 0xFF);
     r[offset + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
   };
+  // What a setting is taken as shows in the record written back from it.
   const struct {
-    int offset, stored;
-    int Settings::*field;
-    int taken;
+    int offset, stored, taken;
   } cases[] = {
-      {0, 4, &Settings::game_type, 1},          {0, -1, &Settings::game_type, 1},
-      {0, 3, &Settings::game_type, 3},          {2, 5, &Settings::player_mode, 1},
-      {2, -7, &Settings::player_mode, 1},       {2, 4, &Settings::player_mode, 4},
-      {4, 9, &Settings::skill_level, 1},        {4, 4, &Settings::skill_level, 4},
-      {6, 1, &Settings::first_mover, kTrue},    {6, 5, &Settings::first_mover, kTrue},
-      {6, -2, &Settings::first_mover, kTrue},   {8, -3, &Settings::time_limit, 0},
-      {8, 32767, &Settings::time_limit, 32767},
+      {0, 4, 1},      {0, -1, 1}, {0, 3, 3},         {2, 5, 1},     {2, -7, 1},
+      {2, 4, 4},      {4, 9, 1},  {4, 4, 4},         {6, 1, kTrue}, {6, 5, kTrue},
+      {6, -2, kTrue}, {8, -3, 0}, {8, 32767, 32767},
   };
   for (const auto& c : cases) {
     SettingsRecord record{};
     word(record, c.offset, c.stored);
     Settings s;
     ApplySettingsRecord(record, s);
-    EXPECT_EQ(s.*c.field, c.taken) << "offset " << c.offset << " holding " << c.stored;
+    const SettingsRecord back = MakeSettingsRecord(s);
+    const int taken = static_cast<std::int16_t>(back[c.offset] | back[c.offset + 1] << 8);
+    EXPECT_EQ(taken, c.taken) << "offset " << c.offset << " holding " << c.stored;
   }
 }
 
@@ -166,11 +163,12 @@ TEST(MainMenuTextTest, FirstMoverNames) {
   } cases[] = {{1, 0, "Player 1"},  {1, -1, "Computer"}, {2, 0, "Player 1"},
                {3, -1, "Player 2"}, {4, 0, "Computer"},  {4, -1, "Computer"}};
   for (const auto& c : cases) {
-    s.player_mode = c.mode;
+    s.player_mode = static_cast<PlayerMode>(c.mode);
     s.first_mover = c.first;
     EXPECT_EQ(FirstMoverName(s), c.name) << c.mode << " " << c.first;
   }
-  EXPECT_EQ(GameTypeText(9), std::string(23, ' '));  // a damaged record shows nothing
+  EXPECT_EQ(GameTypeText(static_cast<GameType>(9)),
+            std::string(23, ' '));  // a damaged record shows nothing
 }
 
 class ShellFixture : public HeadlessGameTest {
