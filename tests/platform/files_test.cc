@@ -338,7 +338,7 @@ struct Writer {
 };
 
 const std::vector<Writer>& Writers() {
-  static const std::vector<Writer> writers = {
+  static const std::vector<Writer> kWriters = {
       {"binary",
        [](ErrorReporter& e, const std::string& name, const std::string& bytes) {
          BinaryFile file(e);
@@ -365,7 +365,7 @@ const std::vector<Writer>& Writers() {
          file.Close();
        }},
   };
-  return writers;
+  return kWriters;
 }
 
 // The names in a directory, sorted; hidden ones (a temporary file left behind) included.
