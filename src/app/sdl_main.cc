@@ -12,7 +12,7 @@
 #include "app/data_directory.h"
 #include "app/program.h"
 #include "platform/sdl/sdl_backend.h"
-#include "shell/clock.h"
+#include "screen/error_report.h"
 
 namespace {
 
