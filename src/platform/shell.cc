@@ -134,7 +134,7 @@ class StartupFile {
     }
     return close(fd) == 0 && written;
   }
-  const std::string& path() const { return path_; }
+  const std::string& Path() const { return path_; }
 
  private:
   std::string path_;
@@ -149,14 +149,14 @@ ShellLaunch LaunchWithExit(const std::string& program, StartupFile& file) {
   std::string text = ExitAliases();
   if (name == "bash") {
     text += "if [ -f ~/.bashrc ]; then . ~/.bashrc; fi\n";
-    if (file.Write(text)) launch.arguments = {"--rcfile", file.path()};
+    if (file.Write(text)) launch.arguments = {"--rcfile", file.Path()};
   } else {
     const char* own = std::getenv("ENV");
     if (own != nullptr && *own != '\0') {
       std::string quoted = DoubleQuoted(own);
       text += "if [ -r " + quoted + " ]; then . " + quoted + "; fi\n";
     }
-    if (file.Write(text)) launch.variables = {"ENV=" + file.path()};
+    if (file.Write(text)) launch.variables = {"ENV=" + file.Path()};
   }
   return launch;
 }

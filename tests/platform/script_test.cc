@@ -58,15 +58,15 @@ TEST(ScriptTest, TimelineMayNotRunPastItsEnd) {
   const struct {
     std::string tail;
     int refused_line;  // 0: the script is read
-  } kCases[] = {{"wait 904\n", 0},
-                {"wait 905\n", 2},
-                {"wait 900\nwait 900\n", 3},
-                {"click 1 1\n", 0},
-                {"wait 805\nclick 1 1\n", 3},
-                {"wait 795\nclick 1 1 both\n", 3},
-                {"type abc\n", 0},
-                {"wait 850\ntype abc\n", 3}};
-  for (const auto& c : kCases) {
+  } cases[] = {{"wait 904\n", 0},
+               {"wait 905\n", 2},
+               {"wait 900\nwait 900\n", 3},
+               {"click 1 1\n", 0},
+               {"wait 805\nclick 1 1\n", 3},
+               {"wait 795\nclick 1 1 both\n", 3},
+               {"type abc\n", 0},
+               {"wait 850\ntype abc\n", 3}};
+  for (const auto& c : cases) {
     Script s;
     std::string error;
     EXPECT_EQ(ParseScript(near_end + c.tail, s, error), c.refused_line == 0) << c.tail;

@@ -298,12 +298,12 @@ TEST_F(ShellTest, ExitInAnyCaseReturns) {
   const struct {
     const char* shell;
     const char* word;
-  } kCases[] = {{"/bin/sh", "EXIT"},   {"/bin/sh", "Exit"},   {"/bin/sh", "exit"},
-                {"/bin/bash", "EXIT"}, {"/bin/bash", "eXiT"}, {"/bin/bash", "exit"}};
+  } cases[] = {{"/bin/sh", "EXIT"},   {"/bin/sh", "Exit"},   {"/bin/sh", "exit"},
+               {"/bin/bash", "EXIT"}, {"/bin/bash", "eXiT"}, {"/bin/bash", "exit"}};
   // bash writes its history into the home directory as it ends.
   SetVariable("HOME", dir_);
   files_.push_back(dir_ + "/.bash_history");
-  for (const auto& c : kCases) {
+  for (const auto& c : cases) {
     if (access(c.shell, X_OK) != 0) continue;
     setenv("SHELL", c.shell, 1);
     Start(TypedAhead(std::string(c.word) + "\n"));
@@ -320,8 +320,8 @@ TEST_F(ShellTest, TheUsersOwnStartFilesAreStillRead) {
   const struct {
     const char* shell;
     const char* shows;
-  } kCases[] = {{"/bin/sh", "env-7"}, {"/bin/bash", "bashrc-5"}};
-  for (const auto& c : kCases) {
+  } cases[] = {{"/bin/sh", "env-7"}, {"/bin/bash", "bashrc-5"}};
+  for (const auto& c : cases) {
     if (access(c.shell, X_OK) != 0) continue;
     setenv("SHELL", c.shell, 1);
     Start(TypedAhead("EXIT\n"));
