@@ -36,8 +36,8 @@ std::uint64_t FlipKey(int level, Bits flipped) {
 }  // namespace
 
 const ZobristKeys& Zobrist() {
-  static const ZobristKeys keys = MakeZobrist();
-  return keys;
+  static const ZobristKeys kKeys = MakeZobrist();
+  return kKeys;
 }
 
 CellRef ToCellRef(Move move) {
