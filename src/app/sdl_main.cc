@@ -24,7 +24,7 @@ void PrintUsage(std::ostream& out) {
          "Options:\n"
       << qv::OptionsHelp(qv::GameOptions())
       << "\n"
-         "Files: the game keeps QUORVINT.CLR (colours), QUORVINT.TMP (settings), SAVEGAME.QRV\n"
+         "Files: the game keeps QUORVINT.CLR (colors), QUORVINT.TMP (settings), SAVEGAME.QRV\n"
          "(a saved position) and *.QBS (board setups) in the current directory, or in the\n"
          "directory given by --data-dir. The desktop launcher uses --data-dir without DIR.\n"
          "\n"

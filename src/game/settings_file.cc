@@ -55,11 +55,11 @@ void ApplySettingsRecord(const SettingsRecord& record, Settings& s) {
   if (s.layout_name.empty()) s.layout_name.assign(1, '1');
 }
 
-void ReadColourDefaults(Game& game) {
+void ReadColorDefaults(Game& game) {
   BinaryFile file(game.platform.errors());
   Settings& s = game.settings;
   // A file that cannot be opened has been reported once; its values read as 0.
-  if (file.Open(kColourFile)) {
+  if (file.Open(kColorFile)) {
     s.player1_color = file.ReadWord(1);
     s.player2_color = file.ReadWord(3);
     s.grid_color = file.ReadWord(5);

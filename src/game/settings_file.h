@@ -1,5 +1,5 @@
 #pragma once
-// The two small files that keep settings between runs: the colour defaults (three 16-bit words)
+// The two small files that keep settings between runs: the color defaults (three 16-bit words)
 // and the temporary save holding the 24-byte settings record.
 
 #include <array>
@@ -9,7 +9,7 @@
 
 namespace qv {
 
-inline constexpr const char* kColourFile = "QUORVINT.CLR";
+inline constexpr const char* kColorFile = "QUORVINT.CLR";
 inline constexpr const char* kTempSaveFile = "QUORVINT.TMP";
 inline constexpr int kSettingsRecordLength = 24;
 
@@ -24,7 +24,7 @@ SettingsRecord MakeSettingsRecord(const Settings& settings);
 void ApplySettingsRecord(const SettingsRecord& record, Settings& settings);
 
 // Start-up's reading of both files; errors are reported and the defaults stay.
-void ReadColourDefaults(Game& game);
+void ReadColorDefaults(Game& game);
 void ReadSettingsRecord(Game& game);
 // Quit's writing of the settings record; nothing is written when the file cannot be opened.
 void WriteSettingsRecord(Game& game);

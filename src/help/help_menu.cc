@@ -41,7 +41,7 @@ class WindowCells {
     for (int row = kFirstRow; row <= kLastRow; ++row) {
       for (int column = kFirstColumn; column <= kLastColumn; ++column) {
         size_t i = Index(row, column);
-        cells_.push_back({text.chars()[i], text.colours()[i]});
+        cells_.push_back({text.chars()[i], text.colors()[i]});
       }
     }
   }
@@ -49,21 +49,21 @@ class WindowCells {
     size_t k = 0;
     for (int row = kFirstRow; row <= kLastRow; ++row) {
       for (int column = kFirstColumn; column <= kLastColumn; ++column, ++k) {
-        text.PutCell(row, column, cells_[k].ch, cells_[k].colour);
+        text.PutCell(row, column, cells_[k].ch, cells_[k].color);
       }
     }
   }
   static void Blank(TextScreen& text) {
     for (int row = kFirstRow; row <= kLastRow; ++row) {
       for (int column = kFirstColumn; column <= kLastColumn; ++column) {
-        text.PutCell(row, column, ' ', text.colours()[Index(row, column)]);
+        text.PutCell(row, column, ' ', text.colors()[Index(row, column)]);
       }
     }
   }
 
  private:
   struct Cell {
-    std::uint8_t ch, colour;
+    std::uint8_t ch, color;
   };
   static size_t Index(int row, int column) {
     return static_cast<size_t>(row - 1) * TextScreen::kColumns + static_cast<size_t>(column - 1);
@@ -71,15 +71,15 @@ class WindowCells {
   std::vector<Cell> cells_;
 };
 
-// Where the text cursor stood, in which window, and the colour of the text, so that the screen
+// Where the text cursor stood, in which window, and the color of the text, so that the screen
 // under the help goes on printing as if the window had never been there.
 struct TextPlace {
-  int first_row, last_row, row, column, colour;
+  int first_row, last_row, row, column, color;
 };
 
 TextPlace RememberText(const TextScreen& text) {
   return {text.window_first(), text.window_last(), text.CursorRow(), text.CursorColumn(),
-          text.text_colour()};
+          text.text_color()};
 }
 
 void PutTextBack(Platform& p, const TextPlace& place) {
@@ -95,11 +95,11 @@ void PutTextBack(Platform& p, const TextPlace& place) {
     PixelBlock cell = p.SaveBlock(x, y, x + 7, y + 7);
     size_t i = static_cast<size_t>(place.row - 1) * TextScreen::kColumns + TextScreen::kColumns - 1;
     p.LocateText(place.row, TextScreen::kColumns);
-    p.SetTextColour(text.colours()[i]);
+    p.SetTextColor(text.colors()[i]);
     p.PrintText(std::string_view(reinterpret_cast<const char*>(&text.chars()[i]), 1));
     p.RestoreBlock(x, y, cell);
   }
-  p.SetTextColour(place.colour);
+  p.SetTextColor(place.color);
 }
 
 void ClearWindow(Platform& p) {
@@ -114,21 +114,21 @@ int TopicColumn(std::string_view name) {
 }
 
 void DrawMenu(Platform& p, int selected) {
-  p.SetTextColour(14);
+  p.SetTextColor(14);
   p.LocateText(11, 26);
   p.PrintText(kTitle);
   p.LocateText(39, 17);
   p.PrintText(kInstruction);
   for (int topic = 1; topic <= kHelpTopics; ++topic) {
     std::string_view name = HelpTopicName(topic);
-    p.SetTextColour(topic == selected ? 15 : 10);
+    p.SetTextColor(topic == selected ? 15 : 10);
     p.LocateText(2 * topic + 13, TopicColumn(name));
     p.PrintText(name);
   }
 }
 
 void ShowPage(Platform& p, int topic) {
-  p.SetTextColour(10);
+  p.SetTextColor(10);
   int row = 12;
   for (std::string_view line : HelpPage(topic)) {
     if (row > 12 + 2 * (kHelpPageRows - 1)) break;

@@ -8,7 +8,7 @@
 
 namespace qv {
 
-// The 16 standard colours as 0xRRGGBB, palette index = colour index.
+// The 16 standard colors as 0xRRGGBB, palette index = color index.
 inline constexpr std::array<std::uint32_t, 16> kPalette = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
@@ -34,10 +34,10 @@ struct Frame {
   const std::uint8_t* pixels = nullptr;
   PointerImage pointer;
   // The text cells of the current mode (80 columns), for the text dump: code page 437
-  // characters and their foreground colours, row by row.
+  // characters and their foreground colors, row by row.
   int text_rows = 0;
   const std::uint8_t* text_chars = nullptr;
-  const std::uint8_t* text_colours = nullptr;
+  const std::uint8_t* text_colors = nullptr;
 };
 
 // The mouse as the backend sees it. Press counts are button-down events since the platform last

@@ -95,7 +95,7 @@ class Interpreter {
       case 'C': {
         auto n = ReadNumber();
         if (!n || n->value < 0 || n->value > 15) return false;
-        screen_.SetColour(static_cast<int>(n->value));
+        screen_.SetColor(static_cast<int>(n->value));
         return true;
       }
       case 'T': {
@@ -179,7 +179,7 @@ class Interpreter {
   void Finish(long new_x, long new_y) {
     if (!blank_) {
       screen_.DrawLine(PixelOf(screen_.pen_x()), PixelOf(screen_.pen_y()), PixelOf(new_x),
-                       PixelOf(new_y), screen_.colour());
+                       PixelOf(new_y), screen_.color());
     }
     if (!no_update_) screen_.SetPen(new_x, new_y);
     blank_ = no_update_ = false;

@@ -18,7 +18,7 @@ struct PenRotation {
   double aspect = 1;
 };
 
-// Runs one drawing string on `screen`, moving its pen and drawing in its colour. An "=" argument
+// Runs one drawing string on `screen`, moving its pen and drawing in its color. An "=" argument
 // takes the next value of `values` (rounded to the nearest integer, halves to even). Returns 0,
 // or 5 for a malformed string, in which case nothing after the fault is drawn.
 int RunDrawString(Framebuffer& screen, PenRotation& rotation, std::string_view text,

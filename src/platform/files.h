@@ -1,6 +1,6 @@
 #pragma once
 // Files by name, in the four ways the game uses them: binary (16-bit words at byte positions:
-// the colour defaults), record (fixed-length records: the settings record), text output (the
+// the color defaults), record (fixed-length records: the settings record), text output (the
 // saved game, board setup files) and text input (board setup files); and the listing of the
 // names that match a pattern such as "*.QBS".
 //

@@ -16,7 +16,7 @@ void Framebuffer::SetMode(int mode) {
   pixels_.assign(static_cast<size_t>(width_) * height_, 0);
   ++generation_;
   ResetViewport();
-  colour_ = 15;
+  color_ = 15;
   SetPenPixel(width_ / 2, height_ / 2);
 }
 
@@ -25,18 +25,18 @@ std::uint8_t Framebuffer::Pixel(int x, int y) const {
   return pixels_[static_cast<size_t>(y) * width_ + x];
 }
 
-void Framebuffer::PutRaw(int x, int y, int colour) {
+void Framebuffer::PutRaw(int x, int y, int color) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   std::uint8_t& p = pixels_[static_cast<size_t>(y) * width_ + x];
-  auto c = static_cast<std::uint8_t>(colour & 15);
+  auto c = static_cast<std::uint8_t>(color & 15);
   if (p != c) {
     p = c;
     ++generation_;
   }
 }
 
-void Framebuffer::Plot(int x, int y, int colour) {
-  if (InViewport(x, y)) PutRaw(x, y, colour);
+void Framebuffer::Plot(int x, int y, int color) {
+  if (InViewport(x, y)) PutRaw(x, y, color);
 }
 
 void Framebuffer::SetPenPixel(int x, int y) {
@@ -44,33 +44,33 @@ void Framebuffer::SetPenPixel(int x, int y) {
   pen_y_ = static_cast<long>(y) * kPenUnit + kPenUnit / 2;
 }
 
-void Framebuffer::FillBox(int x1, int y1, int x2, int y2, int colour) {
-  colour_ = colour & 15;
+void Framebuffer::FillBox(int x1, int y1, int x2, int y2, int color) {
+  color_ = color & 15;
   int left = std::max(std::min(x1, x2), view_x1_), right = std::min(std::max(x1, x2), view_x2_);
   int top = std::max(std::min(y1, y2), view_y1_), bottom = std::min(std::max(y1, y2), view_y2_);
   for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) PutRaw(x, y, colour);
+    for (int x = left; x <= right; ++x) PutRaw(x, y, color);
   }
   SetPenPixel(x2, y2);
 }
 
-void Framebuffer::OutlineBox(int x1, int y1, int x2, int y2, int colour) {
-  colour_ = colour & 15;
+void Framebuffer::OutlineBox(int x1, int y1, int x2, int y2, int color) {
+  color_ = color & 15;
   int left = std::min(x1, x2), right = std::max(x1, x2);
   int top = std::min(y1, y2), bottom = std::max(y1, y2);
   for (int x = left; x <= right; ++x) {
-    Plot(x, top, colour);
-    Plot(x, bottom, colour);
+    Plot(x, top, color);
+    Plot(x, bottom, color);
   }
   for (int y = top; y <= bottom; ++y) {
-    Plot(left, y, colour);
-    Plot(right, y, colour);
+    Plot(left, y, color);
+    Plot(right, y, color);
   }
   SetPenPixel(x2, y2);
 }
 
-void Framebuffer::DrawCircle(int x, int y, int r, int colour) {
-  colour_ = colour & 15;
+void Framebuffer::DrawCircle(int x, int y, int r, int color) {
+  color_ = color & 15;
   // Enough points that neighbouring ones are never more than a pixel apart; consecutive points
   // are joined so the outline is closed whatever the radius.
   int steps = std::max(16, 8 * (std::abs(r) + 1));
@@ -80,9 +80,9 @@ void Framebuffer::DrawCircle(int x, int y, int r, int colour) {
     int px = x + static_cast<int>(std::lround(r * std::cos(t)));
     int py = y - static_cast<int>(std::lround(r * aspect() * std::sin(t)));
     if (i == 0) {
-      Plot(px, py, colour);
+      Plot(px, py, color);
     } else if (px != last_x || py != last_y) {
-      DrawLine(last_x, last_y, px, py, colour);
+      DrawLine(last_x, last_y, px, py, color);
     }
     last_x = px;
     last_y = py;
@@ -90,12 +90,12 @@ void Framebuffer::DrawCircle(int x, int y, int r, int colour) {
   SetPenPixel(x, y);
 }
 
-void Framebuffer::FloodFill(int x, int y, int colour, int border) {
-  colour_ = colour & 15;
+void Framebuffer::FloodFill(int x, int y, int color, int border) {
+  color_ = color & 15;
   SetPenPixel(x, y);
   border &= 15;
   if (!InViewport(x, y) || Pixel(x, y) == border) return;
-  // A visited map rather than a colour test, so a region that already holds the fill colour in
+  // A visited map rather than a color test, so a region that already holds the fill color in
   // places is still filled completely.
   std::vector<bool> seen(pixels_.size(), false);
   std::vector<std::pair<int, int>> stack{{x, y}};
@@ -103,7 +103,7 @@ void Framebuffer::FloodFill(int x, int y, int colour, int border) {
   while (!stack.empty()) {
     auto [cx, cy] = stack.back();
     stack.pop_back();
-    PutRaw(cx, cy, colour);
+    PutRaw(cx, cy, color);
     const int next[4][2] = {{cx - 1, cy}, {cx + 1, cy}, {cx, cy - 1}, {cx, cy + 1}};
     for (const auto& n : next) {
       if (!InViewport(n[0], n[1])) continue;
@@ -115,11 +115,11 @@ void Framebuffer::FloodFill(int x, int y, int colour, int border) {
   }
 }
 
-void Framebuffer::DrawLine(int x1, int y1, int x2, int y2, int colour) {
+void Framebuffer::DrawLine(int x1, int y1, int x2, int y2, int color) {
   int dx = x2 - x1, dy = y2 - y1;
   int steps = std::max(std::abs(dx), std::abs(dy));
   if (steps == 0) {
-    Plot(x1, y1, colour);
+    Plot(x1, y1, color);
     return;
   }
   // The minor coordinate is the ideal one rounded to the nearest pixel, halves away from the
@@ -129,7 +129,7 @@ void Framebuffer::DrawLine(int x1, int y1, int x2, int y2, int colour) {
     long value = num / (2L * steps);
     return static_cast<int>(d < 0 ? -value : value);
   };
-  for (int i = 0; i <= steps; ++i) Plot(x1 + offset(i, dx), y1 + offset(i, dy), colour);
+  for (int i = 0; i <= steps; ++i) Plot(x1 + offset(i, dx), y1 + offset(i, dy), color);
 }
 
 PixelBlock Framebuffer::SaveBlock(int x1, int y1, int x2, int y2) const {
@@ -167,9 +167,9 @@ void Framebuffer::ClearViewport() {
   }
 }
 
-void Framebuffer::FillRaw(int x1, int y1, int x2, int y2, int colour) {
+void Framebuffer::FillRaw(int x1, int y1, int x2, int y2, int color) {
   for (int y = std::max(0, y1); y <= std::min(y2, height_ - 1); ++y) {
-    for (int x = std::max(0, x1); x <= std::min(x2, width_ - 1); ++x) PutRaw(x, y, colour);
+    for (int x = std::max(0, x1); x <= std::min(x2, width_ - 1); ++x) PutRaw(x, y, color);
   }
 }
 

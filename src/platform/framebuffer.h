@@ -1,6 +1,6 @@
 #pragma once
-// The indexed 16-colour picture of a graphics mode with the graphics state that the primitives
-// and drawing strings share: the pen, the drawing colour and the viewport.
+// The indexed 16-color picture of a graphics mode with the graphics state that the primitives
+// and drawing strings share: the pen, the drawing color and the viewport.
 
 #include <cstdint>
 #include <vector>
@@ -22,7 +22,7 @@ class Framebuffer {
   Framebuffer();
 
   // Mode 12 is 640x480 with square pixels, mode 9 640x350 with pixels 256/187 times as tall as
-  // wide. Clears to colour 0, viewport to the whole screen, drawing colour to 15.
+  // wide. Clears to color 0, viewport to the whole screen, drawing color to 15.
   void SetMode(int mode);
   int mode() const { return mode_; }
   int width() const { return width_; }
@@ -31,17 +31,17 @@ class Framebuffer {
   double aspect() const { return mode_ == 9 ? 187.0 / 256.0 : 1.0; }
   const std::uint8_t* pixels() const { return pixels_.data(); }
   std::uint8_t Pixel(int x, int y) const;
-  // Counts real changes of pixels, so that a redraw with the same colours presents nothing.
+  // Counts real changes of pixels, so that a redraw with the same colors presents nothing.
   std::uint64_t generation() const { return generation_; }
 
   // Drawing clipped to the viewport; pixels outside it are never touched.
-  void Plot(int x, int y, int colour);
-  void FillBox(int x1, int y1, int x2, int y2, int colour);
-  void OutlineBox(int x1, int y1, int x2, int y2, int colour);
-  void DrawCircle(int x, int y, int r, int colour);
-  void FloodFill(int x, int y, int colour, int border);
+  void Plot(int x, int y, int color);
+  void FillBox(int x1, int y1, int x2, int y2, int color);
+  void OutlineBox(int x1, int y1, int x2, int y2, int color);
+  void DrawCircle(int x, int y, int r, int color);
+  void FloodFill(int x, int y, int color, int border);
   // Both end pixels and one pixel per step along the longer axis; does not move the pen.
-  void DrawLine(int x1, int y1, int x2, int y2, int colour);
+  void DrawLine(int x1, int y1, int x2, int y2, int color);
 
   PixelBlock SaveBlock(int x1, int y1, int x2, int y2) const;
   void RestoreBlock(int x, int y, const PixelBlock& block);
@@ -50,10 +50,10 @@ class Framebuffer {
   void ResetViewport();
   void ClearViewport();
   // Unclipped fill for the text layer, which is not bound by the viewport.
-  void FillRaw(int x1, int y1, int x2, int y2, int colour);
+  void FillRaw(int x1, int y1, int x2, int y2, int color);
   // Copies pixel rows [from, from + count) to `to`, unclipped (text scrolling).
   void MoveRows(int from, int to, int count);
-  void PutRaw(int x, int y, int colour);
+  void PutRaw(int x, int y, int color);
 
   // The pen in pen units; a box, circle or fill leaves it on the centre of a pixel.
   long pen_x() const { return pen_x_; }
@@ -63,8 +63,8 @@ class Framebuffer {
     pen_y_ = y;
   }
   void SetPenPixel(int x, int y);
-  int colour() const { return colour_; }
-  void SetColour(int colour) { colour_ = colour & 15; }
+  int color() const { return color_; }
+  void SetColor(int color) { color_ = color & 15; }
 
  private:
   bool InViewport(int x, int y) const {
@@ -79,7 +79,7 @@ class Framebuffer {
   int view_x1_ = 0, view_y1_ = 0, view_x2_ = 639, view_y2_ = 479;
   long pen_x_ = 0;
   long pen_y_ = 0;
-  int colour_ = 15;
+  int color_ = 15;
 };
 
 }  // namespace qv

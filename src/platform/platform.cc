@@ -235,7 +235,7 @@ void Platform::Present() {
   }
   frame.text_rows = text_.rows();
   frame.text_chars = text_.chars().data();
-  frame.text_colours = text_.colours().data();
+  frame.text_colors = text_.colors().data();
   frame.pointer = pointer_image();
   const PointerImage& p = frame.pointer;
   bool pointer_same =

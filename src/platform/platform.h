@@ -53,7 +53,7 @@ class Platform {
 
   // Text output.
   void LocateText(int row, int column);
-  void SetTextColour(int colour) { text_.SetTextColour(colour); }
+  void SetTextColor(int color) { text_.SetTextColor(color); }
   void PrintText(std::string_view text, bool end_line = false) { text_.PrintText(text, end_line); }
   void PrintNumber(double value, bool end_line = false);
   // An integer right-aligned in a field as wide as `format` ("###"); a number too wide for it
@@ -63,14 +63,14 @@ class Platform {
   int CursorColumn() const { return text_.CursorColumn(); }
 
   // Graphics primitives.
-  void FillBox(int x1, int y1, int x2, int y2, int colour) {
-    screen_.FillBox(x1, y1, x2, y2, colour);
+  void FillBox(int x1, int y1, int x2, int y2, int color) {
+    screen_.FillBox(x1, y1, x2, y2, color);
   }
-  void OutlineBox(int x1, int y1, int x2, int y2, int colour) {
-    screen_.OutlineBox(x1, y1, x2, y2, colour);
+  void OutlineBox(int x1, int y1, int x2, int y2, int color) {
+    screen_.OutlineBox(x1, y1, x2, y2, color);
   }
-  void DrawCircle(int x, int y, int r, int colour) { screen_.DrawCircle(x, y, r, colour); }
-  void FloodFill(int x, int y, int colour, int border) { screen_.FloodFill(x, y, colour, border); }
+  void DrawCircle(int x, int y, int r, int color) { screen_.DrawCircle(x, y, r, color); }
+  void FloodFill(int x, int y, int color, int border) { screen_.FloodFill(x, y, color, border); }
   void RunDrawString(std::string_view text, std::span<const double> values = {});
   PixelBlock SaveBlock(int x1, int y1, int x2, int y2) const {
     return screen_.SaveBlock(x1, y1, x2, y2);

@@ -52,7 +52,7 @@ constexpr int kHangupGraceMs = 500;
 constexpr std::uint8_t kBlank = ' ';
 constexpr std::uint8_t kFullBlock = 0xDB;
 
-// Terminal colours 0-15 come in ANSI order (red before blue); the palette has the PC's order.
+// Terminal colors 0-15 come in ANSI order (red before blue); the palette has the PC's order.
 // The table is its own inverse.
 constexpr int kAnsiToPalette[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 
@@ -72,12 +72,12 @@ int NearestPaletteIndex(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
   return best;
 }
 
-int PaletteIndex(const VTermScreen* screen, VTermColor colour) {
-  if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
-    return kAnsiToPalette[colour.indexed.idx];
+int PaletteIndex(const VTermScreen* screen, VTermColor color) {
+  if (VTERM_COLOR_IS_INDEXED(&color) && color.indexed.idx < 16) {
+    return kAnsiToPalette[color.indexed.idx];
   }
-  vterm_screen_convert_color_to_rgb(screen, &colour);
-  return NearestPaletteIndex(colour.rgb.red, colour.rgb.green, colour.rgb.blue);
+  vterm_screen_convert_color_to_rgb(screen, &color);
+  return NearestPaletteIndex(color.rgb.red, color.rgb.green, color.rgb.blue);
 }
 
 // The hint promises 'EXIT', and the PC's interpreter took its commands in any case; a Unix
@@ -346,12 +346,12 @@ void TerminalScreen::Adopt(const TextScreen& text) {
     while (last > 0 && text.CharAt(row, last) == kBlank) --last;
     if (last == 0) continue;
     bytes += "\x1b[" + std::to_string(row) + ";1H";
-    int colour = -1;
+    int color = -1;
     for (int column = 1; column <= last; ++column) {
-      int cell_colour = text.colours()[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
-      if (cell_colour != colour) {
-        colour = cell_colour;
-        int ansi = kAnsiToPalette[colour & 15];
+      int cell_color = text.colors()[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+      if (cell_color != color) {
+        color = cell_color;
+        int ansi = kAnsiToPalette[color & 15];
         bytes += "\x1b[" + std::to_string(ansi < 8 ? 30 + ansi : 90 + ansi - 8) + "m";
       }
       AppendUtf8(bytes, Cp437ToUnicode(text.CharAt(row, column)));
@@ -402,19 +402,19 @@ void TerminalScreen::CopyTo(TextScreen& text) const {
       // The right half of a wide character holds no code of its own.
       bool blank = code == 0 || code == ' ' || code == 0xFFFFFFFFu;
       std::uint8_t ch;
-      int colour;
+      int color;
       if (blank) {
-        // The text screen draws no backgrounds: a coloured blank (a highlight, a bar, the
-        // reverse-video cursor of a full-screen program) becomes a block of that colour.
+        // The text screen draws no backgrounds: a colored blank (a highlight, a bar, the
+        // reverse-video cursor of a full-screen program) becomes a block of that color.
         ch = bg != 0 ? kFullBlock : kBlank;
-        colour = bg != 0 ? bg : fg;
+        color = bg != 0 ? bg : fg;
       } else {
-        // Text in the background's colour, as reverse video gives, would vanish on black; it
-        // keeps the colour of its highlight instead.
+        // Text in the background's color, as reverse video gives, would vanish on black; it
+        // keeps the color of its highlight instead.
         ch = Cp437FromUnicode(code);
-        colour = fg != 0 ? fg : bg;
+        color = fg != 0 ? fg : bg;
       }
-      text.PutCell(row + 1, column + 1, ch, colour);
+      text.PutCell(row + 1, column + 1, ch, color);
     }
   }
 }

@@ -16,7 +16,7 @@ struct VTermScreen;
 namespace qv {
 
 // An 80x25 terminal (libvterm) whose cells are shown on the text screen. The text screen has
-// one foreground colour per cell over black, so colours come down to the 16-colour palette and
+// one foreground color per cell over black, so colors come down to the 16-color palette and
 // backgrounds show only where they fill a blank.
 class TerminalScreen {
  public:

@@ -10,30 +10,30 @@ void TextScreen::Reset(int rows) {
   last_ = rows;
   row_ = column_ = 1;
   chars_.assign(static_cast<size_t>(rows) * kColumns, ' ');
-  colours_.assign(chars_.size(), static_cast<std::uint8_t>(colour_));
+  colors_.assign(chars_.size(), static_cast<std::uint8_t>(color_));
   ++generation_;
 }
 
 void TextScreen::AttachGraphics(Framebuffer* screen) {
   FlushLine();
   graphics_ = screen;
-  colour_ = 15;
+  color_ = 15;
   Reset(screen->height() / 8);
 }
 
 void TextScreen::EnterTextMode() {
   FlushLine();
   graphics_ = nullptr;
-  colour_ = 7;
+  color_ = 7;
   Reset(kTextModeRows);
 }
 
 int TextScreen::SetTextLayout(int columns, int rows) {
   int max_rows = graphics_ ? graphics_->height() / 8 : kTextModeRows;
   if (columns != kColumns || rows < 1 || rows > max_rows) return 5;
-  int colour = colour_;
+  int color = color_;
   Reset(rows);
-  colour_ = colour;
+  color_ = color;
   return 0;
 }
 
@@ -62,21 +62,21 @@ std::uint8_t TextScreen::CharAt(int row, int column) const {
 void TextScreen::DrawCell(int row, int column) {
   if (!graphics_) return;
   const std::uint8_t* glyph = &kGlyphs[chars_[Index(row, column)] * 8];
-  int colour = colours_[Index(row, column)];
+  int color = colors_[Index(row, column)];
   int x0 = (column - 1) * 8, y0 = (row - 1) * 8;
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
-      graphics_->PutRaw(x0 + x, y0 + y, (glyph[y] & (0x80 >> x)) ? colour : 0);
+      graphics_->PutRaw(x0 + x, y0 + y, (glyph[y] & (0x80 >> x)) ? color : 0);
     }
   }
 }
 
-void TextScreen::PutCell(int row, int column, std::uint8_t ch, int colour) {
+void TextScreen::PutCell(int row, int column, std::uint8_t ch, int color) {
   if (row < 1 || row > rows_ || column < 1 || column > kColumns) return;
   size_t i = Index(row, column);
-  if (chars_[i] == ch && colours_[i] == (colour & 15)) return;
+  if (chars_[i] == ch && colors_[i] == (color & 15)) return;
   chars_[i] = ch;
-  colours_[i] = static_cast<std::uint8_t>(colour & 15);
+  colors_[i] = static_cast<std::uint8_t>(color & 15);
   ++generation_;
   DrawCell(row, column);
 }
@@ -105,8 +105,8 @@ void TextScreen::ScrollWindow() {
   size_t from = Index(first_ + 1, 1), to = Index(first_, 1), end = Index(last_, kColumns) + 1;
   std::copy(chars_.begin() + static_cast<long>(from), chars_.begin() + static_cast<long>(end),
             chars_.begin() + static_cast<long>(to));
-  std::copy(colours_.begin() + static_cast<long>(from), colours_.begin() + static_cast<long>(end),
-            colours_.begin() + static_cast<long>(to));
+  std::copy(colors_.begin() + static_cast<long>(from), colors_.begin() + static_cast<long>(end),
+            colors_.begin() + static_cast<long>(to));
   std::fill(chars_.begin() + static_cast<long>(Index(last_, 1)),
             chars_.begin() + static_cast<long>(end), ' ');
   if (graphics_) {
@@ -138,12 +138,12 @@ void TextScreen::PrintText(std::string_view text, bool end_line) {
   for (char c : text) {
     if (column_ > kColumns) NewLine();
     size_t i = Index(row_, column_);
-    auto ch = static_cast<std::uint8_t>(c), colour = static_cast<std::uint8_t>(colour_);
+    auto ch = static_cast<std::uint8_t>(c), color = static_cast<std::uint8_t>(color_);
     // The menus rewrite the same lines on every pass: only a different cell is news. Its
     // pixels are drawn all the same, since graphics may have been drawn over them.
-    if (chars_[i] != ch || colours_[i] != colour) {
+    if (chars_[i] != ch || colors_[i] != color) {
       chars_[i] = ch;
-      colours_[i] = colour;
+      colors_[i] = color;
       ++generation_;
     }
     DrawCell(row_, column_);
@@ -165,12 +165,12 @@ const std::vector<std::uint8_t>& TextScreen::TextModePixels() {
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const std::uint8_t* glyph = &kGlyphs[chars_[Index(row, column)] * 8];
-      int colour = colours_[Index(row, column)];
+      int color = colors_[Index(row, column)];
       for (int y = 0; y < 16; ++y) {
         std::uint8_t bits = glyph[y / 2];
         std::uint8_t* out = &text_pixels_[static_cast<size_t>((row - 1) * 16 + y) * 640 +
                                           static_cast<size_t>(column - 1) * 8];
-        for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) ? colour : 0;
+        for (int x = 0; x < 8; ++x) out[x] = (bits & (0x80 >> x)) ? color : 0;
       }
     }
   }

@@ -29,8 +29,8 @@ class TextScreen {
   int SetTextLayout(int columns, int rows);
   int SetTextWindow(int first_row, int last_row);
   int LocateText(int row, int column);
-  void SetTextColour(int colour) { colour_ = colour & 15; }
-  int text_colour() const { return colour_; }
+  void SetTextColor(int color) { color_ = color & 15; }
+  int text_color() const { return color_; }
   void ClearTextWindow();
   void ClearScreen();
   void PrintText(std::string_view text, bool end_line);
@@ -44,10 +44,10 @@ class TextScreen {
 
   // What each cell holds, for the text dump and for the text screen's picture.
   const std::vector<std::uint8_t>& chars() const { return chars_; }
-  const std::vector<std::uint8_t>& colours() const { return colours_; }
+  const std::vector<std::uint8_t>& colors() const { return colors_; }
   std::uint8_t CharAt(int row, int column) const;
   // Writes one cell directly (the command shell's terminal screen uses this).
-  void PutCell(int row, int column, std::uint8_t ch, int colour);
+  void PutCell(int row, int column, std::uint8_t ch, int color);
 
   // The text screen as a 640x400 picture (every glyph row doubled, as the monitor showed it).
   const std::vector<std::uint8_t>& TextModePixels();
@@ -75,9 +75,9 @@ class TextScreen {
   int last_ = kTextModeRows;
   int row_ = 1;
   int column_ = 1;
-  int colour_ = 7;
+  int color_ = 7;
   std::vector<std::uint8_t> chars_;
-  std::vector<std::uint8_t> colours_;
+  std::vector<std::uint8_t> colors_;
   std::vector<std::uint8_t> text_pixels_;
   std::uint64_t generation_ = 1;
   std::uint64_t rendered_generation_ = 0;

@@ -30,7 +30,7 @@ void ReplayGame(Game& game) {
   {
     PointerHidden hidden(p);
     p.ClearTextWindow();
-    p.SetTextColour(15);
+    p.SetTextColor(15);
     p.LocateText(s.status_row + 1, 26);
     p.PrintText("Game Replay in progress...", true);
     p.LocateText(s.status_row + 3, 25);

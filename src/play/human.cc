@@ -107,7 +107,7 @@ class HumanTurnScreen {
   void TimeOut() {
     const int row = s_.status_row + 2;
     p_.Beep();
-    p_.SetTextColour(15);
+    p_.SetTextColor(15);
     p_.LocateText(row, 28);
     p_.PrintText("Time limit expired for move.");
     {

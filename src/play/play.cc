@@ -22,20 +22,20 @@ void ShowScores(Game& game) {
   const Settings& s = game.settings;
   p.LocateText(s.status_row + 2, 1);
   if (IsSet(s.tournament_conditions)) {
-    p.SetTextColour(11);
+    p.SetTextColor(11);
     p.PrintText("Tournament Conditions.");
   } else {
-    p.SetTextColour(15);
+    p.SetTextColor(15);
     p.PrintText("Changes made in game. ");
   }
   PieceCounts counts = CountPieces(game.board, game.game_type());
-  // In the colour of the line above.
+  // In the color of the line above.
   p.LocateText(s.status_row + 5, 30);
   p.PrintText("Current scores : ");
   p.LocateText(s.status_row + 6, 33);
-  p.SetTextColour(s.player1_color);
+  p.SetTextColor(s.player1_color);
   p.PrintFormatted(counts.player1, "###");
-  p.SetTextColour(s.player2_color);
+  p.SetTextColor(s.player2_color);
   p.PrintFormatted(counts.player2, "###");
 }
 
@@ -59,7 +59,7 @@ std::optional<CellRef> ComputerTurn(Game& game) {
   Platform& p = game.platform;
   const int row = game.settings.status_row + 2;
   p.LocateText(row, 34);
-  p.SetTextColour(15);
+  p.SetTextColor(15);
   p.PrintText("Thinking...");
   UsePointerShape(p, PointerShapeId::kHourglass);
   std::optional<CellRef> result = ComputerMove(game);
@@ -75,7 +75,7 @@ void GameOver(Game& game) {
   p.Beep();
   {
     PointerHidden hidden(p);
-    p.SetTextColour(14);
+    p.SetTextColor(14);
     p.LocateText(game.settings.status_row + 1, 30);
     p.PrintText("Game over. Click either button.", true);
   }
@@ -125,7 +125,7 @@ void PlayGame(Game& game) {
     }
     if (!forfeited) forfeit_count = 0;
 
-    p.SetTextColour(game.turn_flag ? s.player1_color : s.player2_color);
+    p.SetTextColor(game.turn_flag ? s.player1_color : s.player2_color);
     if (forfeited) {
       ShowForfeit(game, computer_side ? kIForfeit : kYouForfeit);
       ++forfeit_count;
@@ -137,7 +137,7 @@ void PlayGame(Game& game) {
     if (HistoryFull(game.history)) {
       // Only thousands of turns without a move get here. The game ends on the position the
       // history can still replay, rather than playing on with turns it cannot keep.
-      p.SetTextColour(14);
+      p.SetTextColor(14);
       p.LocateText(s.status_row + 3, 30);
       p.PrintText("Move history full.");
       break;

@@ -64,7 +64,7 @@ void ShowStatusHelpLine(Game& game, std::string_view text) {
   line += '.';
   if (line.size() < 80) line.append(80 - line.size(), ' ');
   Platform& p = game.platform;
-  p.SetTextColour(10);
+  p.SetTextColor(10);
   p.LocateText(game.settings.status_row, 1);
   p.PrintText(line);
 }
@@ -83,7 +83,7 @@ int ConfirmBox(Game& game, const std::string& question) {
     p.ClearTextWindow();
     kQuestionBar.Draw(game);
     // The question goes on the line below the status line, centred on column 40.
-    p.SetTextColour(15);
+    p.SetTextColor(15);
     p.LocateText(game.settings.status_row + 1,
                  static_cast<int>(RoundHalfEven(40 - static_cast<double>(question.size()) / 2)));
     p.PrintText(question);

@@ -27,7 +27,7 @@ void ReportError(Game& game, int code) {
   Platform& p = game.platform;
   p.Beep();
   std::string message = ErrorMessage(code);
-  // The text colour stays whatever the last text output used.
+  // The text color stays whatever the last text output used.
   p.LocateText(game.settings.status_row, 1);
   p.PrintText(std::string(80, ' '));
   p.LocateText(game.settings.status_row, 1);

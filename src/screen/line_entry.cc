@@ -14,7 +14,7 @@ std::string LineEntry(Platform& platform, int max_length, std::string_view promp
   const std::size_t limit = max_length > 0 ? static_cast<std::size_t>(max_length) : 0;
   // Keys typed on the screens before, where nothing read them, are not this field's text.
   p.FlushKeys();
-  p.SetTextColour(15);
+  p.SetTextColor(15);
   p.PrintText(prompt);
   std::string text;
   const int row = p.CursorRow();

@@ -23,7 +23,7 @@ class Editor {
   void Run() {
     DrawScreen();
     for (;;) {
-      p_.SetTextColour(15);
+      p_.SetTextColor(15);
       p_.LocateText(s_.status_row + 2, 35);
       p_.PrintText("Level =");
       p_.PrintNumber(edit_level_);
@@ -95,7 +95,7 @@ class Editor {
   // The typed name, or empty when the user gave none (Enter at once, or Escape), in which case
   // the screen has been redrawn.
   std::string AskFileName(const char* prompt) {
-    p_.SetTextColour(15);
+    p_.SetTextColor(15);
     p_.LocateText(s_.status_row + 1, 1);
     std::string name = LineEntry(p_, kFileNameLength, prompt);
     if (name.empty()) DrawScreen();
@@ -155,7 +155,7 @@ class Editor {
       TicksDisabled ticks(p_);
       PointerHidden hidden(p_);
       p_.ClearTextWindow();
-      p_.SetTextColour(15);
+      p_.SetTextColor(15);
       p_.ListFiles(std::string("*") + kSetupFileExtension);
       // When nothing matched, the error report has left the cursor on the status line.
       if (p_.CursorColumn() != 1) p_.PrintText("", true);

@@ -98,7 +98,7 @@ class MainMenuScreen {
   void DrawSettings() {
     TicksDisabled ticks(p_);
     PointerHidden hidden(p_);
-    p_.SetTextColour(11);
+    p_.SetTextColor(11);
     p_.LocateText(s_.status_row + 1, 27);
     p_.PrintText(FirstMoverName(s_) + " has first move.");
     p_.LocateText(s_.status_row + 1, 1);
@@ -117,9 +117,9 @@ class MainMenuScreen {
 
   void PrintSetting(int row, int column, const char* name, const std::string& value) {
     p_.LocateText(s_.status_row + row, column);
-    p_.SetTextColour(14);
+    p_.SetTextColor(14);
     p_.PrintText(name);
-    p_.SetTextColour(15);
+    p_.SetTextColor(15);
     p_.PrintText(value);
   }
 
@@ -302,7 +302,7 @@ void SaveSettingsOnClose(Game& game) {
   };
   p.DisableTicks();
   PrepareScreen(game);
-  ReadColourDefaults(game);
+  ReadColorDefaults(game);
   ReadSettingsRecord(game);
   game.settings_read = true;
   s.tournament_conditions = kTrue;

@@ -14,7 +14,7 @@
 namespace qv {
 namespace {
 
-constexpr int kEmptyCellColour = 7;
+constexpr int kEmptyCellColor = 7;
 const char* const kSavedText = "Default color vaulues saved OK.";
 
 // The confirmation of a save stands to the right of the wrap rule line, where the redraw that
@@ -24,7 +24,7 @@ constexpr int kSavedColumn = 45;
 
 void ShowSaved(Game& game) {
   Platform& p = game.platform;
-  p.SetTextColour(14);
+  p.SetTextColor(14);
   p.LocateText(game.settings.status_row + 1, kSavedColumn);
   p.PrintText(kSavedText);
 }
@@ -35,7 +35,7 @@ void EraseSaved(Game& game) {
   p.PrintText(std::string(std::string_view(kSavedText).size(), ' '));
 }
 
-// The options menu: the colours and their defaults, the time limit and the wrap rule.
+// The options menu: the colors and their defaults, the time limit and the wrap rule.
 class OptionsScreen {
  public:
   explicit OptionsScreen(Game& game) : game_(game), p_(game.platform), s_(game.settings) {}
@@ -71,11 +71,11 @@ class OptionsScreen {
       TicksDisabled ticks(p_);
       kBar.Draw(game_);
     }
-    p_.SetTextColour(14);
+    p_.SetTextColor(14);
     p_.LocateText(s_.status_row + 1, 20);
     // "ON " keeps its blank to cover the F of an "OFF" printed before it.
     p_.PrintText(std::string("WRAP RULE option : ") + (IsSet(s_.wrap_rule) ? "ON " : "OFF"));
-    p_.SetTextColour(15);
+    p_.SetTextColor(15);
     p_.LocateText(s_.status_row + 2, 20);
     p_.PrintText("Time limit for player's move in seconds :");
     if (s_.time_limit != 0) {
@@ -86,27 +86,27 @@ class OptionsScreen {
     }
   }
 
-  Next NextPlayer1Colour() {
-    s_.player1_color = NextPlayerColour(s_.player1_color, s_.player2_color, s_.grid_color);
+  Next NextPlayer1Color() {
+    s_.player1_color = NextPlayerColor(s_.player1_color, s_.player2_color, s_.grid_color);
     RepaintPieces(game_);
     return Next::kRedraw;
   }
 
-  Next NextPlayer2Colour() {
-    s_.player2_color = NextPlayerColour(s_.player2_color, s_.player1_color, s_.grid_color);
+  Next NextPlayer2Color() {
+    s_.player2_color = NextPlayerColor(s_.player2_color, s_.player1_color, s_.grid_color);
     RepaintPieces(game_);
     return Next::kRedraw;
   }
 
   Next NextGrid() {
-    s_.grid_color = NextGridColour(s_.grid_color, s_.player1_color, s_.player2_color);
+    s_.grid_color = NextGridColor(s_.grid_color, s_.player1_color, s_.player2_color);
     RedrawGrid(game_);
     RepaintPieces(game_);
     return Next::kPoll;
   }
 
   Next SaveDefaults() {
-    if (SaveColourDefaults(game_)) {
+    if (SaveColorDefaults(game_)) {
       ShowSaved(game_);
       saved_shown_ = true;
     }
@@ -138,14 +138,14 @@ class OptionsScreen {
   bool saved_shown_ = false;
 };
 
-// The three colour buttons share one label.
-constexpr std::string_view kColourLabel =
+// The three color buttons share one label.
+constexpr std::string_view kColorLabel =
     "U20R7L7D20R7 BR5 U20R7D20L7 BR10 U20D20R7 BR5U20R7D20L7 BR10 U20R8D10L8R1F7D3";
 
 const std::array<Button<OptionsScreen>, 7> OptionsScreen::kButtons = {{
-    {{1, true, 8, kColourLabel, "Changes player 1's color"}, &OptionsScreen::NextPlayer1Colour},
-    {{2, true, 72, kColourLabel, "Changes player 2's color"}, &OptionsScreen::NextPlayer2Colour},
-    {{3, true, 136, kColourLabel, "Change the playing board grid color"}, &OptionsScreen::NextGrid},
+    {{1, true, 8, kColorLabel, "Changes player 1's color"}, &OptionsScreen::NextPlayer1Color},
+    {{2, true, 72, kColorLabel, "Changes player 2's color"}, &OptionsScreen::NextPlayer2Color},
+    {{3, true, 136, kColorLabel, "Change the playing board grid color"}, &OptionsScreen::NextGrid},
     {{4, true, 200,
       "R8U10L8U10R8 BD20BR5 U20R10D10L10R10D10 BR10H5U15D15F5E5U15 BD20BR5 R8L8U10R8L8U10R8",
       "Save the current colors as defaults on startup"},
@@ -163,21 +163,21 @@ const ButtonBar<OptionsScreen> OptionsScreen::kBar{MenuId::kOptionsMenu, kMenuHe
 
 }  // namespace
 
-int NextPlayerColour(int colour, int other_colour, int grid_colour) {
+int NextPlayerColor(int color, int other_color, int grid_color) {
   do {
-    ++colour;
+    ++color;
     // Below 1 only a damaged defaults file can put it; it rejoins the cycle at 1.
-    if (colour > 14 || colour < 1) colour = 1;
-  } while (colour == kEmptyCellColour || colour == other_colour || colour == grid_colour);
-  return colour;
+    if (color > 14 || color < 1) color = 1;
+  } while (color == kEmptyCellColor || color == other_color || color == grid_color);
+  return color;
 }
 
-int NextGridColour(int colour, int player1_colour, int player2_colour) {
+int NextGridColor(int color, int player1_color, int player2_color) {
   do {
-    ++colour;
-    if (colour > 15 || colour < 0) colour = 0;
-  } while (colour == kEmptyCellColour || colour == player1_colour || colour == player2_colour);
-  return colour;
+    ++color;
+    if (color > 15 || color < 0) color = 0;
+  } while (color == kEmptyCellColor || color == player1_color || color == player2_color);
+  return color;
 }
 
 std::optional<int> TimeLimitFromEntry(std::string_view entry) {
@@ -188,12 +188,12 @@ std::optional<int> TimeLimitFromEntry(std::string_view entry) {
   return static_cast<int>(RoundHalfEven(value));
 }
 
-bool SaveColourDefaults(Game& game) {
+bool SaveColorDefaults(Game& game) {
   Settings& s = game.settings;
   s.error_flag = kFalse;
   {
     BinaryFile file(game.platform.errors());
-    file.Open(kColourFile);
+    file.Open(kColorFile);
     // A failed open has been reported already; the writes then write nothing.
     if (file.IsOpen()) {
       file.WriteWord(1, static_cast<std::int16_t>(s.player1_color));

@@ -8,9 +8,9 @@
 namespace qv {
 namespace {
 
-constexpr int kBoardColour = 7;  // the background, and every empty region
-constexpr int kFrameColour = 15;
-constexpr int kFlashColour = 15;
+constexpr int kBoardColor = 7;  // the background, and every empty region
+constexpr int kFrameColor = 15;
+constexpr int kFlashColor = 15;
 
 struct Box {
   int x1, y1, x2, y2;
@@ -78,29 +78,29 @@ constexpr int kFillOffset[kLevels] = {3, 13, 23};
 
 const Geometry& GeometryOf(int screen_mode) { return screen_mode == 9 ? kNarrow : kWide; }
 
-// The grid and the fill border must be the same colour or the fills run through the lines.
-// Drawing strings refuse colours beyond 15 while fills take the low four bits, so an
-// out-of-range setting (the colour defaults file is read unchecked) is reduced here once for
+// The grid and the fill border must be the same color or the fills run through the lines.
+// Drawing strings refuse colors beyond 15 while fills take the low four bits, so an
+// out-of-range setting (the color defaults file is read unchecked) is reduced here once for
 // both.
-int GridColour(const BoardLook& look) { return look.grid_color & 15; }
+int GridColor(const BoardLook& look) { return look.grid_color & 15; }
 
 bool ThreeLevelGrid(const BoardLook& look) { return LevelsInPlay(look.game_type) > 1; }
 
-void FillRegion(Platform& platform, const Geometry& g, int x, int y, int level, int colour,
+void FillRegion(Platform& platform, const Geometry& g, int x, int y, int level, int color,
                 int border) {
   const int px = g.anchor_left + kColumnPitch * (x - 1) + kFillOffset[level - 1];
   const int py = g.anchor_top + g.anchor_pitch * y - g.fill_row_lift;
-  platform.FloodFill(px, py, colour, border);
+  platform.FloodFill(px, py, color, border);
 }
 
-int RegionColour(const BoardLook& look, int value) {
+int RegionColor(const BoardLook& look, int value) {
   switch (value) {
     case kPlayer1:
       return look.player1_color;
     case kPlayer2:
       return look.player2_color;
     default:
-      return kBoardColour;
+      return kBoardColor;
   }
 }
 
@@ -111,15 +111,15 @@ void RepeatInto(std::string& out, int times, std::string_view cell, std::string_
   }
 }
 
-// Every region of the levels in play in the colour of what the board holds there.
+// Every region of the levels in play in the color of what the board holds there.
 void FillAllRegions(Platform& platform, const BoardLook& look, const Board& board) {
   const Geometry& g = GeometryOf(look.screen_mode);
-  const int border = GridColour(look);
+  const int border = GridColor(look);
   const int levels = LevelsInPlay(look.game_type);
   for (const Place& place : OddFirstOrder()) {
     for (int level = 1; level <= levels; ++level) {
-      const int colour = RegionColour(look, board.At(place.x, place.y, level));
-      FillRegion(platform, g, place.x, place.y, level, colour, border);
+      const int color = RegionColor(look, board.At(place.x, place.y, level));
+      FillRegion(platform, g, place.x, place.y, level, color, border);
     }
   }
 }
@@ -131,13 +131,13 @@ void DrawGrid(Platform& platform, const BoardLook& look) {
   TicksDisabled ticks(platform);
   PointerHidden hidden(platform);
 
-  platform.FillBox(g.board.x1, g.board.y1, g.board.x2, g.board.y2, kBoardColour);
+  platform.FillBox(g.board.x1, g.board.y1, g.board.x2, g.board.y2, kBoardColor);
   for (int i = 0; i < g.frame_count; ++i) {
     const Box& f = g.frames[i];
-    platform.OutlineBox(f.x1, f.y1, f.x2, f.y2, kFrameColour);
+    platform.OutlineBox(f.x1, f.y1, f.x2, f.y2, kFrameColor);
   }
 
-  std::string start = "C" + std::to_string(GridColour(look));
+  std::string start = "C" + std::to_string(GridColor(look));
   start += g.first_anchor;
   platform.RunDrawString(start);
 
@@ -169,7 +169,7 @@ void FlashCell(Platform& platform, const BoardLook& look, const Board& board, Ce
   TicksHeld held(platform);
   if (cell.x > 0 && IsCell(cell)) {
     const Geometry& g = GeometryOf(look.screen_mode);
-    FillRegion(platform, g, cell.x, cell.y, cell.level, kFlashColour, GridColour(look));
+    FillRegion(platform, g, cell.x, cell.y, cell.level, kFlashColor, GridColor(look));
     platform.Pause(1);
   }
   FillAllRegions(platform, look, board);

@@ -10,7 +10,7 @@
 namespace qv {
 
 // What the picture of the board depends on besides the position: the screen mode (9 is
-// 640x350, anything else is drawn as 640x480) and the settings that pick the grid and colours.
+// 640x350, anything else is drawn as 640x480) and the settings that pick the grid and colors.
 struct BoardLook {
   int screen_mode = 12;
   GameType game_type = GameType::kStandard;

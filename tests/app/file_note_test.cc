@@ -18,8 +18,8 @@ TEST(FileNoteTest, AFailedOpenNamesTheFileBeforeTheReportRuns) {
   });
   errors.SetHandler([&](int code) { heard.push_back("report " + std::to_string(code)); });
 
-  BinaryFile colours(errors);
-  EXPECT_FALSE(colours.Open("no-such-directory/QUORVINT.CLR"));
+  BinaryFile colors(errors);
+  EXPECT_FALSE(colors.Open("no-such-directory/QUORVINT.CLR"));
   TextInput setup(errors);
   EXPECT_FALSE(setup.Open("NO-SUCH.QBS"));
   TextOutput save(errors);

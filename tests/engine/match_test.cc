@@ -34,7 +34,7 @@ TEST(MatchTest, RefusesWhatItCannotUse) {
       {"search", "deep", "--games", "3x"},
       {"search", "deep", "--type", "4"},
       {"search", "deep", "--budget-ms", "-5"},
-      {"search", "deep", "--colour", "red"},
+      {"search", "deep", "--color", "red"},
       {"search", "deep", "--type", "3", "--layout", "2"},
   };
   for (const auto& args : bad) {

@@ -44,8 +44,8 @@ class HelpFixture : public HeadlessGameTest {
     }
     return true;
   }
-  int ColourAt(int row, int column) {
-    return platform_->text().colours()[static_cast<size_t>(row - 1) * 80 + column - 1];
+  int ColorAt(int row, int column) {
+    return platform_->text().colors()[static_cast<size_t>(row - 1) * 80 + column - 1];
   }
   // The topic shown in white; 0 unless exactly one is.
   int Highlighted() {
@@ -54,7 +54,7 @@ class HelpFixture : public HeadlessGameTest {
       int row = 2 * topic + 13;
       size_t column = Row(row).find_first_not_of(' ');
       if (column == std::string::npos) return 0;
-      if (ColourAt(row, static_cast<int>(column) + 1) == 15) {
+      if (ColorAt(row, static_cast<int>(column) + 1) == 15) {
         if (found) return 0;
         found = topic;
       }
@@ -98,12 +98,12 @@ TEST_F(HelpFixture, MenuCentresTheTopicsHalvesToEven) {
     int row = 2 * c.topic + 13;
     std::string name(HelpTopicName(c.topic));
     EXPECT_EQ(Row(row).find(name), static_cast<size_t>(c.column - 1)) << Row(row);
-    EXPECT_EQ(ColourAt(row, c.column), c.topic == 1 ? 15 : 10) << c.topic;
+    EXPECT_EQ(ColorAt(row, c.column), c.topic == 1 ? 15 : 10) << c.topic;
   }
   EXPECT_EQ(Row(11).find("Quorvinta Ver 3.1  HELP MENU"), 25u);
-  EXPECT_EQ(ColourAt(11, 26), 14);
+  EXPECT_EQ(ColorAt(11, 26), 14);
   EXPECT_EQ(Row(39).find("Select option with mouse and press either button."), 16u);
-  EXPECT_EQ(ColourAt(39, 17), 14);
+  EXPECT_EQ(ColorAt(39, 17), 14);
   // The double frame in white around a black inside.
   const Framebuffer& f = platform_->framebuffer();
   for (int x : {100, 102, 538, 540}) EXPECT_EQ(f.Pixel(x, 200), 15) << x;
@@ -156,7 +156,7 @@ TEST_F(HelpFixture, PagesShowTheirLinesOnEverySecondRow) {
     EXPECT_FALSE(RunHelp());
     EXPECT_EQ(Row(12), std::string(14, ' ') + c.first + std::string(66 - strlen(c.first), ' '));
     EXPECT_EQ(Row(c.last_row).substr(14, strlen(c.last)), c.last);
-    EXPECT_EQ(ColourAt(12, 15), 10);
+    EXPECT_EQ(ColorAt(12, 15), 10);
     EXPECT_EQ(Row(11), std::string(80, ' ')) << "the menu is cleared away";
     EXPECT_EQ(Row(15), std::string(80, ' '));
     for (int row = c.last_row + 1; row <= 39; ++row) EXPECT_EQ(Row(row), std::string(80, ' '));
@@ -191,7 +191,7 @@ TEST_F(HelpFixture, TheClickOnAPageReturnsToTheSameTopic) {
   for (int row = 12; row <= 38; row += 2) EXPECT_EQ(Row(row), std::string(80, ' ')) << row;
 }
 
-TEST_F(HelpFixture, LeavingPutsBackScreenTextCursorAndColour) {
+TEST_F(HelpFixture, LeavingPutsBackScreenTextCursorAndColor) {
   const struct {
     const char* name;
     std::string visit;  // what happens in the window before topic 1 is chosen
@@ -211,13 +211,13 @@ TEST_F(HelpFixture, LeavingPutsBackScreenTextCursorAndColour) {
     // A busy screen under the window: stripes, and text in the rows the window prints on.
     for (int x = 0; x < 640; x += 7) p.FillBox(x, 0, x + 3, 479, x % 16);
     p.SetTextWindow(1, 60);
-    p.SetTextColour(13);
+    p.SetTextColor(13);
     for (int row = 10; row <= 40; row += 3) {
       p.LocateText(row, 3);
       p.PrintText("under the window under the window under the window under the window");
     }
     p.SetTextWindow(50, 60);
-    p.SetTextColour(12);
+    p.SetTextColor(12);
     if (c.full_status_line) {
       p.LocateText(50, 1);
       p.PrintText(std::string(79, '-') + "|");
@@ -225,12 +225,12 @@ TEST_F(HelpFixture, LeavingPutsBackScreenTextCursorAndColour) {
     } else {
       p.LocateText(55, 7);
     }
-    p.SetTextColour(11);
+    p.SetTextColor(11);
     p.RegisterTickHandler([this] { DrawClock(*game_); });
     p.EnableTicks();
     const auto pixels = Pixels();
     const auto chars = p.text().chars();
-    const auto colours = p.text().colours();
+    const auto colors = p.text().colors();
     const int row = p.CursorRow(), column = p.CursorColumn();
     ASSERT_EQ(p.pointer_visibility(), 0);
 
@@ -238,10 +238,10 @@ TEST_F(HelpFixture, LeavingPutsBackScreenTextCursorAndColour) {
     EXPECT_GE(backend_->NowMs(), 2500) << c.name;
     EXPECT_TRUE(Pixels() == pixels) << c.name;
     EXPECT_TRUE(p.text().chars() == chars) << c.name;
-    EXPECT_TRUE(p.text().colours() == colours) << c.name;
+    EXPECT_TRUE(p.text().colors() == colors) << c.name;
     EXPECT_EQ(p.CursorRow(), row) << c.name;
     EXPECT_EQ(p.CursorColumn(), column) << c.name;
-    EXPECT_EQ(p.text().text_colour(), 11) << c.name;
+    EXPECT_EQ(p.text().text_color(), 11) << c.name;
     EXPECT_EQ(p.text().window_first(), 50) << c.name;
     EXPECT_EQ(p.text().window_last(), 60) << c.name;
     // Given back as the caller had it.

@@ -13,7 +13,7 @@ namespace {
 
 using Pixels = std::set<std::pair<int, int>>;
 
-// Every pixel that is not colour 0.
+// Every pixel that is not color 0.
 Pixels Lit(const Framebuffer& fb) {
   Pixels lit;
   for (int y = 0; y < fb.height(); ++y) {
@@ -94,9 +94,9 @@ TEST_P(DrawStringTest, SignedXMakesMoveRelative) {
   EXPECT_TRUE(Lit(fb_).empty());
 }
 
-TEST_P(DrawStringTest, ColourFromConvertedNumberWithLeadingBlank) {
+TEST_P(DrawStringTest, ColorFromConvertedNumberWithLeadingBlank) {
   ASSERT_EQ(Run(std::string("C") + " 0" + "BM24,42"), 0);
-  EXPECT_EQ(fb_.colour(), 0);
+  EXPECT_EQ(fb_.color(), 0);
   EXPECT_EQ(PenPixel(fb_), std::make_pair(24, 42));
   ASSERT_EQ(Run("C" + std::string(" 12") + "R2"), 0);
   EXPECT_EQ(fb_.Pixel(26, 42), 12);
@@ -128,7 +128,7 @@ TEST_P(DrawStringTest, MalformedStringStopsWhereTheFaultIs) {
       {"C15 BM10,50 R5 X R5", 15},    // not a command
       {"C15 BM10,50 R5 R12345", 15},  // five digits
       {"C15 BM10,50 R5 M20 R5", 15},  // no comma
-      {"C15 BM10,50 R5 C16 R5", 15},  // colour out of range
+      {"C15 BM10,50 R5 C16 R5", 15},  // color out of range
       {"C15 BM10,50 R5 R,", 15},      // no number
   };
   for (const auto& c : cases) {

@@ -162,14 +162,14 @@ TEST_F(FilesTest, ReadOnlyFilesAreReadButNotWritten) {
       if (std::exchange(codes, {}) != expected) failures << step << ": wrong codes; ";
     };
 
-    BinaryFile colours(errors);
-    if (!colours.Open(Path("QUORVINT.CLR"))) failures << "binary open failed; ";
-    if (colours.ReadWord(1) != 11) failures << "binary word not read; ";
+    BinaryFile colors(errors);
+    if (!colors.Open(Path("QUORVINT.CLR"))) failures << "binary open failed; ";
+    if (colors.ReadWord(1) != 11) failures << "binary word not read; ";
     // A save of three words that cannot be written is one failure, told once.
-    colours.WriteWord(1, 12);
-    colours.WriteWord(3, 13);
-    colours.WriteWord(5, 14);
-    colours.Close();
+    colors.WriteWord(1, 12);
+    colors.WriteWord(3, 13);
+    colors.WriteWord(5, 14);
+    colors.Close();
     expect_codes("binary write", {kPermissionDenied});
 
     RecordFile record(errors);

@@ -54,17 +54,17 @@ TEST_P(GridFillTest, EveryRegionFillsWithoutLeaking) {
       int ax = wide ? 24 + 38 * (x - 1) : 20 + 38 * (x - 1);
       int ay = wide ? 4 + 19 * y : 3 + 14 * y - 1;  // fill row: one above the anchor at 350
       for (int level = 1; level <= levels; ++level) {
-        // Alternate two colours so that a leak into any neighbour shows as a count mismatch.
-        int colour = 10 + (region++ % 2) * 2;
+        // Alternate two colors so that a leak into any neighbour shows as a count mismatch.
+        int color = 10 + (region++ % 2) * 2;
         int fx = ax + 3 + 10 * (level - 1);
         ASSERT_EQ(fb.Pixel(fx, ay), 7) << "region already filled at cell " << x << "," << y;
-        fb.FloodFill(fx, ay, colour, 0);
+        fb.FloodFill(fx, ay, color, 0);
         int half = wide ? 19 : 14, right = wide ? 57 : 52;
         // The fill stays within the cell's outer hexagon box; a leak would run on into the
         // neighbours, so a margin of a cell around it is enough to see one.
         for (int py = ay - 3 * half; py <= ay + 3 * half; ++py) {
           for (int px = ax - right; px <= ax + 2 * right; ++px) {
-            if (fb.Pixel(px, py) != colour) continue;
+            if (fb.Pixel(px, py) != color) continue;
             bool inside = px > ax && px < ax + right && py > ay - half - 1 && py < ay + half + 1;
             if (!inside) {
               ADD_FAILURE() << "fill of " << x << "," << y << " level " << level << " reached "
@@ -73,7 +73,7 @@ TEST_P(GridFillTest, EveryRegionFillsWithoutLeaking) {
             }
           }
         }
-        // Recolour to a neutral value so the next check only sees the next region.
+        // Recolor to a neutral value so the next check only sees the next region.
         fb.FloodFill(fx, ay, 14, 0);
       }
     }
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Grids, GridFillTest,
                                   (info.param.three_levels ? "ThreeLevels" : "Standard");
                          });
 
-TEST(FramebufferTest, FloodFillFromBorderColourDoesNothing) {
+TEST(FramebufferTest, FloodFillFromBorderColorDoesNothing) {
   Framebuffer fb;
   fb.OutlineBox(10, 10, 20, 20, 4);
   auto before = fb.generation();
@@ -174,14 +174,14 @@ TEST(FramebufferTest, SavedBlockRestoresExactly) {
   EXPECT_EQ(fb.Pixel(541, 200), 9);
 }
 
-TEST(FramebufferTest, BoxSetsColourAndPen) {
+TEST(FramebufferTest, BoxSetsColorAndPen) {
   Framebuffer fb;
   fb.FillBox(5, 6, 7, 8, 12);
-  EXPECT_EQ(fb.colour(), 12);
+  EXPECT_EQ(fb.color(), 12);
   EXPECT_EQ(fb.pen_x() >> 8, 7);
   EXPECT_EQ(fb.pen_y() >> 8, 8);
   fb.SetMode(9);
-  EXPECT_EQ(fb.colour(), 15);
+  EXPECT_EQ(fb.color(), 15);
   EXPECT_EQ(fb.height(), 350);
 }
 

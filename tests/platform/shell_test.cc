@@ -33,8 +33,8 @@ std::string Row(const TextScreen& text, int row) {
   return line.substr(0, line.find_last_not_of(' ') + 1);
 }
 
-int ColourAt(const TextScreen& text, int row, int column) {
-  return text.colours()[static_cast<size_t>((row - 1) * TextScreen::kColumns + column - 1)];
+int ColorAt(const TextScreen& text, int row, int column) {
+  return text.colors()[static_cast<size_t>((row - 1) * TextScreen::kColumns + column - 1)];
 }
 
 TextScreen FreshTextScreen() {
@@ -49,7 +49,7 @@ struct CellCase {
   const char* name;
   std::string output;  // what the program behind the terminal writes
   std::uint8_t ch;     // what the first cell then shows
-  int colour;
+  int color;
 };
 
 class TerminalCellTest : public ::testing::TestWithParam<CellCase> {};
@@ -60,7 +60,7 @@ TEST_P(TerminalCellTest, FirstCellShows) {
   TextScreen text = FreshTextScreen();
   terminal.CopyTo(text);
   EXPECT_EQ(text.CharAt(1, 1), GetParam().ch);
-  EXPECT_EQ(ColourAt(text, 1, 1), GetParam().colour);
+  EXPECT_EQ(ColorAt(text, 1, 1), GetParam().color);
 }
 
 const CellCase kCells[] = {
@@ -77,7 +77,7 @@ const CellCase kCells[] = {
     {"BackgroundHidden", "\x1b[31;47mA", 'A', 4},
     {"ReverseTextStaysVisible", "\x1b[7mA", 'A', 7},
     {"ReverseBlankIsBlock", "\x1b[7m ", 0xDB, 7},
-    {"ColouredBlankIsBlock", "\x1b[44m ", 0xDB, 1},
+    {"ColoredBlankIsBlock", "\x1b[44m ", 0xDB, 1},
     {"LineDrawing", "\x1b(0q", 0xC4, 7},
     {"Accented", "\xC3\xA9", 0x82, 7},
     {"TypographicQuote", "\xE2\x80\x98", '\'', 7},
@@ -103,7 +103,7 @@ TEST(TerminalScreenTest, CarriesOnBelowTheLinesAlreadyShown) {
   TextScreen before = FreshTextScreen();
   before.PrintText("Enter 'EXIT' to return to Quorvinta...", true);
   before.PrintText("", true);
-  before.SetTextColour(14);
+  before.SetTextColor(14);
   before.PrintText("Approx. \x9C 123 Kb Memory free.", true);
   TerminalScreen terminal(nullptr);
   terminal.Adopt(before);
@@ -111,8 +111,8 @@ TEST(TerminalScreenTest, CarriesOnBelowTheLinesAlreadyShown) {
   TextScreen after = FreshTextScreen();
   terminal.CopyTo(after);
   for (int row = 1; row <= 3; ++row) EXPECT_EQ(Row(after, row), Row(before, row));
-  EXPECT_EQ(ColourAt(after, 3, 1), 14);
-  EXPECT_EQ(ColourAt(after, 1, 1), 7);
+  EXPECT_EQ(ColorAt(after, 3, 1), 14);
+  EXPECT_EQ(ColorAt(after, 1, 1), 7);
   EXPECT_EQ(Row(after, 4), "$");
   // They are the terminal's own lines now: output scrolls them away.
   terminal.Feed(std::string(22, '\n'));

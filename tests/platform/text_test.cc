@@ -31,7 +31,7 @@ class TextTest : public ::testing::Test {
 TEST_F(TextTest, GlyphsAreOpaqueInTheirCell) {
   SetUpMode(12);
   fb_.FillBox(0, 392, 639, 479, 4);
-  text_.SetTextColour(14);
+  text_.SetTextColor(14);
   ASSERT_EQ(text_.LocateText(50, 1), 0);
   text_.PrintText(std::string(1, static_cast<char>(219)), false);
   for (int y = 392; y < 400; ++y) {
@@ -93,10 +93,10 @@ TEST_F(TextTest, ExactlyEightyCharactersDoNotScrollTheLastRow) {
 TEST_F(TextTest, ScrollMovesPixelsAndCells) {
   SetUpMode(9);
   ASSERT_EQ(text_.LocateText(43, 1), 0);
-  text_.SetTextColour(12);
+  text_.SetTextColor(12);
   text_.PrintText("Z", true);
   EXPECT_EQ(RowText(text_, 42), "Z");
-  EXPECT_EQ(text_.colours()[(42 - 1) * 80], 12);
+  EXPECT_EQ(text_.colors()[(42 - 1) * 80], 12);
   // The glyph moved up with its row: some pixel of cell (42, 1) is lit.
   bool lit = false;
   for (int y = 328; y < 336; ++y) {

@@ -36,28 +36,28 @@ int CellY(int y) { return 4 + 19 * y; }
 std::string At(int x, int y) { return std::to_string(CellX(x)) + " " + std::to_string(CellY(y)); }
 
 // A text dump the script wrote while the code under test ran: the characters of a row and the
-// colour of one cell.
+// color of one cell.
 struct Dump {
   explicit Dump(const std::string& file) {
     std::ifstream in(file);
     std::string line;
-    bool colours = false;
+    bool colors = false;
     while (std::getline(in, line)) {
       if (line == "--") {
-        colours = true;
+        colors = true;
       } else {
-        (colours ? colour_rows : rows).push_back(line);
+        (colors ? color_rows : rows).push_back(line);
       }
     }
   }
   std::string Row(int row) const {
     return row <= static_cast<int>(rows.size()) ? rows[row - 1] : "";
   }
-  int Colour(int row, int column) const {
-    if (row > static_cast<int>(colour_rows.size())) return -1;
-    return std::stoi(colour_rows[row - 1].substr(column - 1, 1), nullptr, 16);
+  int Color(int row, int column) const {
+    if (row > static_cast<int>(color_rows.size())) return -1;
+    return std::stoi(color_rows[row - 1].substr(column - 1, 1), nullptr, 16);
   }
-  std::vector<std::string> rows, colour_rows;
+  std::vector<std::string> rows, color_rows;
 };
 
 // A game on the headless backend with the handlers start-up installs: errors on the status line
@@ -99,8 +99,8 @@ class PlayFixture : public HeadlessGameTest {
     std::string layout = name;
     SetUpStartPosition(layout, game_->game_type(), nullptr, game_->start_position, game_->board);
   }
-  int ColourAt(int row, int column) {
-    return platform_->text().colours()[static_cast<size_t>((row - 1) * 80 + column - 1)];
+  int ColorAt(int row, int column) {
+    return platform_->text().colors()[static_cast<size_t>((row - 1) * 80 + column - 1)];
   }
   int Cell(int x, int y, int level = 1) { return game_->board.At(x, y, level); }
 
@@ -197,7 +197,7 @@ TEST_F(PlayFixture, IllegalMoveMessageStaysUntilTheNextAttempt) {
   Position({{1, 2, 2, 1}, {1, 4, 2, 2}});
   EXPECT_THROW(HumanMove(*game_), ProgramStop);
   EXPECT_EQ(Row(51).substr(31, 16), "Illegal move... ");
-  EXPECT_EQ(ColourAt(51, 32), 10);
+  EXPECT_EQ(ColorAt(51, 32), 10);
 }
 
 TEST_F(PlayFixture, MoveIsMadeWhereTheButtonWentDown) {
@@ -268,7 +268,7 @@ TEST_F(PlayFixture, TimeLimitCountsDownThenPassesTheTurn) {
   EXPECT_EQ(Dump("t1.txt").Row(52).substr(67), "Time : 2     ");
   const Dump expired("t0.txt");
   EXPECT_EQ(expired.Row(52).substr(27, 28), "Time limit expired for move.");
-  EXPECT_EQ(expired.Colour(52, 28), 15);
+  EXPECT_EQ(expired.Color(52, 28), 15);
   EXPECT_EQ(expired.Row(52).substr(67), "Time : 0     ");
   EXPECT_EQ(Row(52).substr(27, 30), std::string(30, ' '));
 }
@@ -381,11 +381,11 @@ TEST_F(PlayFixture, TwoForfeitsInARowEndTheGame) {
   EXPECT_EQ(game_->settings.game_in_progress, kFalse);
   const Dump first("first.txt"), second("second.txt"), over("over.txt");
   EXPECT_EQ(first.Row(51).substr(29, 27), "You must forfeit your move.");
-  EXPECT_EQ(first.Colour(51, 30), 10);
+  EXPECT_EQ(first.Color(51, 30), 10);
   EXPECT_EQ(second.Row(51).substr(29, 27), "I must forfeit my move.    ");
-  EXPECT_EQ(second.Colour(51, 30), 12);
+  EXPECT_EQ(second.Color(51, 30), 12);
   EXPECT_EQ(over.Row(51).substr(29, 31), "Game over. Click either button.");
-  EXPECT_EQ(over.Colour(51, 30), 14);
+  EXPECT_EQ(over.Color(51, 30), 14);
   EXPECT_GE(backend_->NowMs(), 5000);
   EXPECT_EQ(Beeps(), 3);
   // Only the first forfeit is recorded.
@@ -420,7 +420,7 @@ TEST_F(PlayFixture, GiveBetweenTwoForfeitsKeepsTheGameGoingAndQuitKeepsItInProgr
   EXPECT_EQ(game_->history.moves[1].y, 0);
   const Dump after("after.txt");
   EXPECT_EQ(after.Row(52).substr(0, 22), "Changes made in game. ");
-  EXPECT_EQ(after.Colour(52, 1), 15);
+  EXPECT_EQ(after.Color(52, 1), 15);
 }
 
 TEST_F(PlayFixture, NewGameShowsTournamentConditionsAndTheScoresOfAllLevels) {
@@ -435,12 +435,12 @@ TEST_F(PlayFixture, NewGameShowsTournamentConditionsAndTheScoresOfAllLevels) {
   EXPECT_EQ(game_->history.index, 0);
   const Dump start("start.txt");
   EXPECT_EQ(start.Row(52).substr(0, 22), "Tournament Conditions.");
-  EXPECT_EQ(start.Colour(52, 1), 11);
+  EXPECT_EQ(start.Color(52, 1), 11);
   EXPECT_EQ(start.Row(55).substr(29, 17), "Current scores : ");
-  EXPECT_EQ(start.Colour(55, 30), 11);
+  EXPECT_EQ(start.Color(55, 30), 11);
   EXPECT_EQ(start.Row(56).substr(32, 6), "  6  6");
-  EXPECT_EQ(start.Colour(56, 35), 10);
-  EXPECT_EQ(start.Colour(56, 38), 12);
+  EXPECT_EQ(start.Color(56, 35), 10);
+  EXPECT_EQ(start.Color(56, 38), 12);
 }
 
 TEST_F(PlayFixture, FullHistoryEndsTheGameInsteadOfOverrunning) {
@@ -503,7 +503,7 @@ TEST_F(ReplayFixture, ReplayTakesThreeSecondsForThreeMoves) {
   const Dump running("running.txt"), done("done.txt");
   EXPECT_EQ(running.Row(51).substr(25, 26), "Game Replay in progress...");
   EXPECT_EQ(running.Row(53).substr(24, 28), "Click either button to exit.");
-  EXPECT_EQ(running.Colour(51, 26), 15);
+  EXPECT_EQ(running.Color(51, 26), 15);
   EXPECT_EQ(done.Row(53).substr(24, 16), "Replay finished.");
 }
 

@@ -1,4 +1,4 @@
-// The game on a full disk, through the headless runner: each of the four saves (the colour
+// The game on a full disk, through the headless runner: each of the four saves (the color
 // defaults, a board setup file, the saved game, the settings record at QUIT) fails with one
 // message, and every file that was there keeps its old content. The disk is a small tmpfs that
 // the test mounts (as root); where mounting is refused, the test is skipped and says so.

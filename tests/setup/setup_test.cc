@@ -25,9 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ColourStepTest, PlayerColoursSkipSevenTheOtherPlayerAndTheGrid) {
+TEST(ColorStepTest, PlayerColorsSkipSevenTheOtherPlayerAndTheGrid) {
   const struct {
-    int colour, other, grid, next;
+    int color, other, grid, next;
   } cases[] = {
       {6, 8, 0, 9},    // 7 and 8 skipped
       {5, 6, 0, 8},    // 6 and 7 skipped
@@ -40,30 +40,30 @@ TEST(ColourStepTest, PlayerColoursSkipSevenTheOtherPlayerAndTheGrid) {
       {-3, 12, 1, 2},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(NextPlayerColour(c.colour, c.other, c.grid), c.next)
-        << c.colour << " / " << c.other << " / " << c.grid;
+    EXPECT_EQ(NextPlayerColor(c.color, c.other, c.grid), c.next)
+        << c.color << " / " << c.other << " / " << c.grid;
   }
 }
 
-TEST(ColourStepTest, CyclesFromTheDefaults) {
-  int colour = 12;
+TEST(ColorStepTest, CyclesFromTheDefaults) {
+  int color = 12;
   std::string seen;
-  for (int i = 0; i < 13; ++i) seen += IntToText(colour = NextPlayerColour(colour, 10, 0));
+  for (int i = 0; i < 13; ++i) seen += IntToText(color = NextPlayerColor(color, 10, 0));
   EXPECT_EQ(seen, " 13 14 1 2 3 4 5 6 8 9 11 12 13");
-  colour = 0;
+  color = 0;
   seen.clear();
-  for (int i = 0; i < 14; ++i) seen += IntToText(colour = NextGridColour(colour, 10, 12));
+  for (int i = 0; i < 14; ++i) seen += IntToText(color = NextGridColor(color, 10, 12));
   EXPECT_EQ(seen, " 1 2 3 4 5 6 8 9 11 13 14 15 0 1");
 }
 
-TEST(ColourStepTest, GridSkipsSevenAndThePlayers) {
+TEST(ColorStepTest, GridSkipsSevenAndThePlayers) {
   const struct {
-    int colour, player1, player2, next;
+    int color, player1, player2, next;
   } cases[] = {{6, 10, 12, 8}, {15, 10, 12, 0}, {6, 8, 9, 10}, {14, 15, 0, 1},
                {5, 6, 1, 8},   {-4, 1, 2, 0},   {40, 0, 1, 2}};
   for (const auto& c : cases) {
-    EXPECT_EQ(NextGridColour(c.colour, c.player1, c.player2), c.next)
-        << c.colour << " / " << c.player1 << " / " << c.player2;
+    EXPECT_EQ(NextGridColor(c.color, c.player1, c.player2), c.next)
+        << c.color << " / " << c.player1 << " / " << c.player2;
   }
 }
 
@@ -149,7 +149,7 @@ TEST_F(SetupFixture, LineEntryKeys) {
     EXPECT_EQ(LineEntry(*platform_, c.max, "> "), c.result) << c.keys;
     EXPECT_EQ(Beeps(), c.beeps) << c.keys;
     EXPECT_EQ(Row(51), Padded(c.row)) << c.keys;
-    EXPECT_EQ(platform_->text().colours()[50 * 80], 15);
+    EXPECT_EQ(platform_->text().colors()[50 * 80], 15);
   }
 }
 
@@ -304,23 +304,23 @@ TEST_F(SetupFixture, SetupFileNamesMatchWhateverTheCaseOfTheirLetters) {
   EXPECT_EQ(ReadAll("mine.qbs").substr(0, 3), " 1 ");
 }
 
-TEST_F(SetupFixture, ColourDefaultsAreSixBytesLowByteFirst) {
+TEST_F(SetupFixture, ColorDefaultsAreSixBytesLowByteFirst) {
   ScratchDirectory scratch;
   std::ofstream("QUORVINT.CLR", std::ios::binary) << "abcdefgh";  // the bytes after six stay
   Start("wait 100000\n");
   game_->settings.player1_color = 13;
   game_->settings.player2_color = 258;  // only a damaged file holds such a value
   game_->settings.grid_color = 15;
-  EXPECT_TRUE(SaveColourDefaults(*game_));
+  EXPECT_TRUE(SaveColorDefaults(*game_));
   EXPECT_EQ(ReadAll("QUORVINT.CLR"), std::string("\x0d\x00\x02\x01\x0f\x00gh", 8));
   EXPECT_EQ(Beeps(), 1);
 }
 
-TEST_F(SetupFixture, ColourDefaultsThatCannotBeWrittenAreReported) {
+TEST_F(SetupFixture, ColorDefaultsThatCannotBeWrittenAreReported) {
   ScratchDirectory scratch;
-  fs::create_directory(kColourFile);
+  fs::create_directory(kColorFile);
   Start("wait 10\nclick 300 200\nwait 100000\n");
-  EXPECT_FALSE(SaveColourDefaults(*game_));
+  EXPECT_FALSE(SaveColorDefaults(*game_));
   EXPECT_EQ(codes_, " 75");
   EXPECT_EQ(game_->settings.error_flag, kFalse);
   EXPECT_EQ(Beeps(), 2);  // the report's and the save's own

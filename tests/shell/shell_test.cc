@@ -221,13 +221,13 @@ TEST_F(ShellFixture, ConfirmBoxCentresAndOnlyYesCounts) {
 
 TEST_F(ShellFixture, ErrorReportWaitsForAPressAndSetsTheFlag) {
   Start("wait 500\nclick 300 200\nwait 100000\n");
-  platform_->SetTextColour(11);
+  platform_->SetTextColor(11);
   ReportError(*game_, 53);
   EXPECT_GE(backend_->NowMs(), 500);
   EXPECT_EQ(game_->settings.error_flag, kTrue);
   std::string expected = "ERROR - File not found.   Press either button to continue.";
   EXPECT_EQ(Row(50), expected + std::string(80 - expected.size(), ' '));
-  EXPECT_EQ(platform_->text().colours()[49 * 80], 11);  // the colour is left as it was
+  EXPECT_EQ(platform_->text().colors()[49 * 80], 11);  // the color is left as it was
   EXPECT_NE(log_.str().find(" beep"), std::string::npos);
 }
 

@@ -170,7 +170,7 @@ class ViewTest : public ::testing::Test {
     return region;
   }
 
-  // Every region of the levels in play is entirely the colour of its value, no two fill points
+  // Every region of the levels in play is entirely the color of its value, no two fill points
   // share a region, and the board around the grid is still grey.
   void ExpectRegionsShow(const Board& board) {
     const ModeFigures& m = FiguresOf(look_.screen_mode);
@@ -178,7 +178,7 @@ class ViewTest : public ::testing::Test {
     const int width = Fb().width();
     const std::vector<std::uint8_t> pixels = Snapshot();
     std::vector<int> owner(pixels.size(), -1);
-    const int colours[3] = {kGrey, look_.player1_color, look_.player2_color};
+    const int colors[3] = {kGrey, look_.player1_color, look_.player2_color};
     const int levels = ThreeLevels(look_.game_type) ? 3 : 1;
     int id = 0;
     for (int x = 1; x <= 15; ++x) {
@@ -187,7 +187,7 @@ class ViewTest : public ::testing::Test {
           const Point f = FillPoint(m, x, y, level);
           ASSERT_EQ(owner[f.y * width + f.x], -1)
               << "cell " << x << "," << y << " level " << level << " shares a region";
-          const int expected = colours[board.At(x, y, level)];
+          const int expected = colors[board.At(x, y, level)];
           int wrong = 0;
           for (Point p : Region(pixels, f, border)) {
             owner[p.y * width + p.x] = id;
@@ -196,7 +196,7 @@ class ViewTest : public ::testing::Test {
           ASSERT_EQ(wrong, 0) << "cell " << x << "," << y << " level " << level;
         }
         if (levels == 1) {
-          // The Standard game's one hexagon takes the level 1 colour where levels 2 and 3
+          // The Standard game's one hexagon takes the level 1 color where levels 2 and 3
           // would otherwise show.
           for (int level = 2; level <= 3; ++level) {
             const Point f = FillPoint(m, x, y, level);
@@ -291,15 +291,15 @@ TEST_P(LookTest, GridFrameAndBackground) {
   EXPECT_EQ(right, m.grid_right);
   EXPECT_EQ(bottom, m.grid_bottom);
 
-  const int inner_colour = ThreeLevels(look_.game_type) ? grid : kGrey;
+  const int inner_color = ThreeLevels(look_.game_type) ? grid : kGrey;
   for (Point cell : {Point{1, 2}, Point{2, 1}, Point{8, 9}, Point{15, 18}, Point{14, 19}}) {
     const Point a = Anchor(m, cell.x, cell.y);
     for (int i = 0; i < 6; ++i) {
       EXPECT_EQ(Pixel({a.x + m.outer[i].dx, a.y + m.outer[i].dy}), grid)
           << "outer corner " << i << " of " << cell.x << "," << cell.y;
-      EXPECT_EQ(Pixel({a.x + m.middle[i].dx, a.y + m.middle[i].dy}), inner_colour)
+      EXPECT_EQ(Pixel({a.x + m.middle[i].dx, a.y + m.middle[i].dy}), inner_color)
           << "middle corner " << i << " of " << cell.x << "," << cell.y;
-      EXPECT_EQ(Pixel({a.x + m.inner[i].dx, a.y + m.inner[i].dy}), inner_colour)
+      EXPECT_EQ(Pixel({a.x + m.inner[i].dx, a.y + m.inner[i].dy}), inner_color)
           << "inner corner " << i << " of " << cell.x << "," << cell.y;
     }
   }
@@ -373,7 +373,7 @@ TEST_P(ModeTest, FlashWhitensOneRegionForASecondAndRepaintRestoresIt) {
   // The tick that fell due during the second waited for the repaint, and ran after it.
   EXPECT_EQ(ticks_, 1);
   EXPECT_EQ(platform_->pointer_visibility(), 0);
-  EXPECT_TRUE(Snapshot() == before) << "the repaint gives the region its colour back";
+  EXPECT_TRUE(Snapshot() == before) << "the repaint gives the region its color back";
 
   // What the screen showed during the second: the region white, nothing else changed.
   const std::vector<std::uint8_t> after = backend_->presented;
@@ -394,7 +394,7 @@ TEST_P(ModeTest, FlashWhitensOneRegionForASecondAndRepaintRestoresIt) {
   EXPECT_EQ(changed_outside, 0);
 }
 
-TEST_P(ModeTest, GridColourChangeBoundsTheFills) {
+TEST_P(ModeTest, GridColorChangeBoundsTheFills) {
   look_.game_type = GameType::kThreeLevel;
   DrawGrid(*platform_, look_);
   DrawPieces(*platform_, look_, Pattern());
@@ -413,11 +413,11 @@ TEST_P(ModeTest, GridColourChangeBoundsTheFills) {
   for (int y = 0; y <= m.board_bottom; ++y) {
     for (int x = 0; x <= m.board_right; ++x) black += Fb().Pixel(x, y) == 0;
   }
-  EXPECT_EQ(black, 0) << "the old grid colour is gone";
+  EXPECT_EQ(black, 0) << "the old grid color is gone";
 }
 
-TEST_P(ModeTest, GridColourBeyondFifteenStillBoundsTheFills) {
-  // The colour defaults file is read unchecked; the lines and the fill border must agree.
+TEST_P(ModeTest, GridColorBeyondFifteenStillBoundsTheFills) {
+  // The color defaults file is read unchecked; the lines and the fill border must agree.
   look_.game_type = GameType::kMultiLevel;
   look_.grid_color = 16 + 9;
   DrawGrid(*platform_, look_);

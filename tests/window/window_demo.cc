@@ -1,11 +1,11 @@
-// Drives SdlBackend on its own for window_test.sh: shows a known picture of the 16 colours with a
+// Drives SdlBackend on its own for window_test.sh: shows a known picture of the 16 colors with a
 // pointer over it, and prints one line per change of input it sees:
 //   press left X Y / release left / press right X Y / release right / held both / key CODE
 // where CODE is the character itself when printable ASCII, else its number. Escape ends it; typing
 // "b" beeps, "w" hides the pointer and puts it at (500, 300), as the help window does, "v" shows
 // it again, "s" stops polling for a moment, like a long
 // redraw, so that several clicks arrive in one batch, and "d" presents two pictures at once (the
-// top left block in colour 12, then 13) and stops the clock, so that nothing but the backend's own
+// top left block in color 12, then 13) and stops the clock, so that nothing but the backend's own
 // frame pacing can bring the second to the screen. The picture is 640x480, or 640x350 when the
 // display offers only that (QV_DISPLAY=9). Like the menus, it presents on every pass whether or
 // not anything changed, and once a second it changes a small square, like the clock.
@@ -20,14 +20,14 @@
 
 namespace {
 
-// One-pixel stripes of all 16 colours across the top 8 rows (any blur shows), and below them a
-// 4x4 grid of blocks, colour = column + 4 * band.
+// One-pixel stripes of all 16 colors across the top 8 rows (any blur shows), and below them a
+// 4x4 grid of blocks, color = column + 4 * band.
 std::vector<std::uint8_t> Pattern(int width, int height) {
   std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      int colour = y < 8 ? x % 16 : x / 160 + 4 * (y * 4 / height);
-      pixels[static_cast<size_t>(y) * width + x] = static_cast<std::uint8_t>(colour);
+      int color = y < 8 ? x % 16 : x / 160 + 4 * (y * 4 / height);
+      pixels[static_cast<size_t>(y) * width + x] = static_cast<std::uint8_t>(color);
     }
   }
   return pixels;
@@ -90,9 +90,9 @@ int Run(int argc, char** argv) {
   bool announced = false;
   bool clock_stopped = false;
   int tick = 0;
-  auto paint_first_block = [&](int colour) {
+  auto paint_first_block = [&](int color) {
     for (int y = 8; y < height / 4; ++y) {
-      for (int x = 0; x < 160; ++x) pixels[static_cast<size_t>(y) * width + x] = colour;
+      for (int x = 0; x < 160; ++x) pixels[static_cast<size_t>(y) * width + x] = color;
     }
   };
   while (!backend.QuitRequested()) {

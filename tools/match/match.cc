@@ -17,7 +17,7 @@ const char kUsage[] =
     "usage: quorvinta-match A B [--games N] [--type 1|2|3] [--wrap] [--budget-ms MS]\n"
     "                       [--nodes N] [--seed S] [--layout N]\n"
     "  A, B: most, random, intelligent, deep or search\n"
-    "  --games N      games to play, colours alternating (default 2)\n"
+    "  --games N      games to play, colors alternating (default 2)\n"
     "  --type T       1 Standard, 2 Multi level interactive, 3 \"3 Level\" (default 1)\n"
     "  --wrap         play with the wrap rule\n"
     "  --budget-ms MS the search's time per move (default 20)\n"

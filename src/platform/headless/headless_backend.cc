@@ -111,7 +111,7 @@ void HeadlessBackend::Present(const Frame& frame) {
   text_rows_ = frame.text_rows;
   size_t cells = static_cast<size_t>(text_rows_) * 80;
   text_chars_.assign(frame.text_chars, frame.text_chars + cells);
-  text_colours_.assign(frame.text_colours, frame.text_colours + cells);
+  text_colors_.assign(frame.text_colors, frame.text_colors + cells);
 }
 
 std::vector<std::uint8_t> HeadlessBackend::PixelsWithPointer() const {
@@ -141,7 +141,7 @@ void HeadlessBackend::WriteDump(const std::string& file) {
   out << "--\n";
   static const char kHex[] = "0123456789ABCDEF";
   for (int row = 0; row < text_rows_; ++row) {
-    for (int col = 0; col < 80; ++col) out << kHex[text_colours_[row * 80 + col] & 15];
+    for (int col = 0; col < 80; ++col) out << kHex[text_colors_[row * 80 + col] & 15];
     out << '\n';
   }
   out.flush();

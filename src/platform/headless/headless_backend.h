@@ -59,7 +59,7 @@ class HeadlessBackend : public Backend {
   PointerImage pointer_image_;
   int text_rows_ = 0;
   std::vector<std::uint8_t> text_chars_;
-  std::vector<std::uint8_t> text_colours_;
+  std::vector<std::uint8_t> text_colors_;
   std::string output_error_;
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// 8-bit palette PNG files of indexed pictures: palette index = colour index.
+// 8-bit palette PNG files of indexed pictures: palette index = color index.
 
 #include <cstdint>
 #include <string>
