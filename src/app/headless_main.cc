@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "platform/headless/headless_backend.h"
+#include "screen/script_places.h"
 
 namespace {
 
@@ -60,6 +61,9 @@ int main(int argc, char** argv) {
   }
   qv::HeadlessBackend backend(std::move(script), std::cout);
   qv::Platform platform(backend);
+  backend.SetPlaceFinder([&platform](qv::ScriptPlace place, int a, int b) {
+    return qv::ScriptPlaceOnScreen(platform.framebuffer().mode(), place, a, b);
+  });
   try {
     qv::RunProgram(platform, false);
   } catch (const qv::ProgramStop& stop) {

@@ -15,6 +15,7 @@ struct ShellLayout {
   int face_left, face_top, face_right, face_bottom;
   int outline_left, outline_top, outline_right, outline_bottom;
   int button_top;                // the first pixel row that answers to a button
+  int button_middle;             // a row through the middle of the buttons
   std::string_view label_base;   // the y of every label's base line, as the drawing strings take it
   int clock_y, clock_radius;     // the centre dot of the clock, at x = 610
   std::string_view clock_hands;  // the three hands, second, minute and hour, as "=" angles
@@ -33,6 +34,7 @@ inline constexpr ShellLayout kShellLayout480 = {
     .outline_right = 59,
     .outline_bottom = 479,
     .button_top = 420,
+    .button_middle = 450,
     .label_base = "460",
     .clock_y = 450,
     .clock_radius = 5,
@@ -51,6 +53,7 @@ inline constexpr ShellLayout kShellLayout350 = {
     .outline_right = 59,
     .outline_bottom = 349,
     .button_top = 312,
+    .button_middle = 330,
     .label_base = "341",
     .clock_y = 331,
     .clock_radius = 4,

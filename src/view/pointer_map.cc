@@ -23,4 +23,11 @@ CellRef PointerToCell(int screen_mode, int pointer_x, int pointer_y, int level) 
   return {static_cast<int>(x), static_cast<int>(y), level};
 }
 
+CellCentrePixel CellCentre(int screen_mode, int x, int y) {
+  // The rectangle of column x spans 38 pixels from 38x - 4 (640x480) or 38x - 10 (640x350); that of
+  // y spans 19 or 14 from 19y - 6 or 14y - 2.
+  if (screen_mode == 9) return {38 * x + 8, 14 * y + 4};
+  return {38 * x + 14, 19 * y + 4};
+}
+
 }  // namespace qv

@@ -12,4 +12,11 @@ namespace qv {
 // level of CurrentCell) comes back unchanged.
 CellRef PointerToCell(int screen_mode, int pointer_x, int pointer_y, int level);
 
+// The pixel at the middle of the cell (x, y) in `screen_mode`, well inside the rectangle that
+// answers to it: where a script aims to click the cell.
+struct CellCentrePixel {
+  int x, y;
+};
+CellCentrePixel CellCentre(int screen_mode, int x, int y);
+
 }  // namespace qv

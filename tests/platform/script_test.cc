@@ -39,12 +39,38 @@ TEST(ScriptTest, SettingsAndTimeline) {
   EXPECT_EQ(s.end_time, 257);
 }
 
+TEST(ScriptTest, NamedPlacesAreKeptForTheProgramToFind) {
+  Script s;
+  std::string error;
+  ASSERT_TRUE(
+      ParseScript("click button 3\nclick cell 7 10 right\nmove cell 15 2\nmove 5 6\n", s, error))
+      << error;
+  const struct {
+    std::size_t event;
+    ScriptPlace place;
+    int x, y;
+  } moves[] = {{0, ScriptPlace::kButton, 3, 0},
+               {3, ScriptPlace::kCell, 7, 10},
+               {6, ScriptPlace::kCell, 15, 2},
+               {7, ScriptPlace::kPixel, 5, 6}};
+  for (const auto& m : moves) {
+    const ScriptEvent& e = s.events.at(m.event);
+    EXPECT_EQ(e.kind, ScriptEvent::kMove) << m.event;
+    EXPECT_EQ(e.place, m.place) << m.event;
+    EXPECT_EQ(e.x, m.x) << m.event;
+    EXPECT_EQ(e.y, m.y) << m.event;
+  }
+  EXPECT_TRUE(s.events[4].right && !s.events[4].left);
+  EXPECT_EQ(s.events[4].time - s.events[3].time, 20);
+}
+
 TEST(ScriptTest, UnreadableLinesAreNamed) {
-  const char* bad[] = {"frobnicate", "wait", "wait -1", "move 1", "click 1 2 middle", "key Home",
-                       "time 25:00:00", "display 13", "mouse maybe", "shot",
-                       // past the last virtual millisecond, alone or summed
-                       "wait 4611686018427387905", "wait 9223372036854775807",
-                       "wait 99999999999999999999"};
+  const char* bad[] = {
+      "frobnicate", "wait", "wait -1", "move 1", "click 1 2 middle", "key Home", "click button 0",
+      "click button 11", "click button", "move button", "click cell 7 9", "click cell 16 1",
+      "move cell 7", "click cell 7 10 up", "time 25:00:00", "display 13", "mouse maybe", "shot",
+      // past the last virtual millisecond, alone or summed
+      "wait 4611686018427387905", "wait 9223372036854775807", "wait 99999999999999999999"};
   for (const char* line : bad) {
     Script s;
     std::string error;

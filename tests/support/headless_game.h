@@ -11,6 +11,7 @@
 #include "game/game.h"
 #include "platform/headless/headless_backend.h"
 #include "screen/board_screen.h"
+#include "screen/script_places.h"
 
 namespace qv {
 
@@ -24,6 +25,9 @@ class HeadlessGameTest : public ::testing::Test {
     log_.str("");
     backend_ = std::make_unique<HeadlessBackend>(std::move(script), log_);
     platform_ = std::make_unique<Platform>(*backend_);
+    backend_->SetPlaceFinder([this](ScriptPlace place, int a, int b) {
+      return ScriptPlaceOnScreen(platform_->framebuffer().mode(), place, a, b);
+    });
     game_ = std::make_unique<Game>(*platform_);
     platform_->SetGraphicsMode(mode);
     platform_->MouseReset();

@@ -67,3 +67,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(CellCentreTest, EveryCellsCentreMapsBackToIt) {
+  for (int mode : {12, 9}) {
+    for (int x = 1; x <= 15; ++x) {
+      for (int y = 1; y <= 19; ++y) {
+        if ((x + y) % 2 == 0) continue;
+        const CellCentrePixel c = CellCentre(mode, x, y);
+        // Two pixels off in any direction still hit the cell: the centre is well inside.
+        for (int dx : {-2, 0, 2}) {
+          for (int dy : {-2, 0, 2}) {
+            EXPECT_EQ(PointerToCell(mode, c.x + dx, c.y + dy, 1), (CellRef{x, y, 1}))
+                << mode << ": " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv

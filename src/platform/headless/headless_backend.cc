@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <tuple>
 
 #include "platform/cp437.h"
 #include "platform/headless/png.h"
@@ -69,8 +70,14 @@ int HeadlessBackend::TakeKey() {
 void HeadlessBackend::Run(const ScriptEvent& e) {
   switch (e.kind) {
     case ScriptEvent::kMove:
-      pointer_.x = e.x;
-      pointer_.y = e.y;
+      if (e.place == ScriptPlace::kPixel) {
+        pointer_.x = e.x;
+        pointer_.y = e.y;
+      } else if (place_finder_) {
+        std::tie(pointer_.x, pointer_.y) = place_finder_(e.place, e.x, e.y);
+      } else {
+        output_error_ = "a named place in the script, and nothing to find it";
+      }
       break;
     case ScriptEvent::kPress:
       if (e.left && !pointer_.left_down) {

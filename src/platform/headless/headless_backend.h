@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -34,6 +36,11 @@ class HeadlessBackend : public Backend {
   void Beep() override;
   void TextLine(const std::string& line) override;
 
+  // Finds the pixel of a named place (a button of the bar, the centre of a cell) in the screen
+  // mode of the moment: the program knows where it draws them.
+  using PlaceFinder = std::function<std::pair<int, int>(ScriptPlace place, int a, int b)>;
+  void SetPlaceFinder(PlaceFinder finder) { place_finder_ = std::move(finder); }
+
   // Writes a log line at the current virtual time.
   void Log(const std::string& what);
   // Set when a shot or dump could not be written; the runner reports it.
@@ -61,6 +68,7 @@ class HeadlessBackend : public Backend {
   std::vector<std::uint8_t> text_chars_;
   std::vector<std::uint8_t> text_colors_;
   std::string output_error_;
+  PlaceFinder place_finder_;
 };
 
 }  // namespace qv

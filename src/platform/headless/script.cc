@@ -76,10 +76,32 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
     e.kind = kind;
     return e;
   };
-  auto add_move = [&](long x, long y) {
+  auto add_move = [&](long x, long y, ScriptPlace place = ScriptPlace::kPixel) {
     ScriptEvent& e = add(ScriptEvent::kMove);
+    e.place = place;
     e.x = static_cast<int>(x);
     e.y = static_cast<int>(y);
+  };
+  // The target of a move or a click: "X Y", "button N" or "cell X Y"; the words after it in
+  // `rest_at`.
+  ScriptPlace place = ScriptPlace::kPixel;
+  size_t rest_at = 0;
+  auto parse_place = [&](const std::vector<std::string>& args, long& a, long& b) {
+    place = ScriptPlace::kPixel;
+    if (!args.empty() && args[0] == "button") {
+      place = ScriptPlace::kButton;
+      b = 0;
+      rest_at = 2;
+      return args.size() >= 2 && ParseInt(args[1], a) && a >= 1 && a <= 10;
+    }
+    if (!args.empty() && args[0] == "cell") {
+      place = ScriptPlace::kCell;
+      rest_at = 3;
+      return args.size() >= 3 && ParseInt(args[1], a) && ParseInt(args[2], b) && a >= 1 &&
+             a <= 15 && b >= 1 && b <= 19 && (a + b) % 2 == 1;
+    }
+    rest_at = 2;
+    return args.size() >= 2 && ParseInt(args[0], a) && ParseInt(args[1], b);
   };
   auto add_buttons = [&](ScriptEvent::Kind kind, bool left, bool right) {
     ScriptEvent& e = add(kind);
@@ -133,10 +155,10 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
       if (args.size() != 1 || !ParseInt(args[0], a) || a < 0) return fail("wait needs MS >= 0");
       if (!advance(a)) return fail(too_late);
     } else if (command == "move") {
-      if (args.size() != 2 || !ParseInt(args[0], a) || !ParseInt(args[1], b)) {
-        return fail("move needs X Y");
+      if (!parse_place(args, a, b) || args.size() != rest_at) {
+        return fail("move needs X Y, button N (1..10) or cell X Y (x + y odd)");
       }
-      add_move(a, b);
+      add_move(a, b, place);
     } else if (command == "press" || command == "release") {
       bool left = false, right = false;
       if (args.size() != 1 || !ParseButtons(args[0], left, right)) {
@@ -145,15 +167,17 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
       add_buttons(command == "press" ? ScriptEvent::kPress : ScriptEvent::kRelease, left, right);
     } else if (command == "click") {
       bool left = true, right = false;
-      if (args.size() < 2 || args.size() > 3 || !ParseInt(args[0], a) || !ParseInt(args[1], b) ||
-          (args.size() == 3 && !ParseButtons(args[2], left, right))) {
-        return fail("click needs X Y [left|right|both]");
+      if (!parse_place(args, a, b) || args.size() > rest_at + 1 ||
+          (args.size() == rest_at + 1 && !ParseButtons(args[rest_at], left, right))) {
+        return fail(
+            "click needs X Y, button N (1..10) or cell X Y (x + y odd), then "
+            "[left|right|both]");
       }
       const bool both = left && right;
       if (!room_for(both ? 110 : 100)) return fail(too_late);
       // The screens that work on the board map the pointer before they read the buttons: the
       // pointer must have been there a while for the press to act where the script says.
-      add_move(a, b);
+      add_move(a, b, place);
       now += 20;
       if (both) {
         add_buttons(ScriptEvent::kPress, true, false);

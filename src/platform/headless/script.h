@@ -8,11 +8,16 @@
 
 namespace qv {
 
+// Where a move goes: a pixel, or a place the program draws (button N of the bar, the centre of
+// cell X Y), found in the screen mode of the moment the move happens.
+enum class ScriptPlace { kPixel, kButton, kCell };
+
 struct ScriptEvent {
   enum Kind { kMove, kPress, kRelease, kKey, kShot, kShotWithPointer, kDump };
   std::int64_t time = 0;
   Kind kind = kMove;
-  int x = 0;
+  ScriptPlace place = ScriptPlace::kPixel;
+  int x = 0;  // kMove: the pixel, the button's number (in x), or the cell
   int y = 0;
   bool left = false;  // kPress / kRelease: which buttons
   bool right = false;
