@@ -49,9 +49,32 @@ std::string SetDataDir(CommandLine& line, std::string_view value) {
   return {};
 }
 
+std::string SetStrong(CommandLine& line, std::string_view value) {
+  if (value.empty()) {
+    line.strong_ms = kDefaultStrongMs;
+    return {};
+  }
+  int n = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+  if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > kLongestStrongMs) {
+    return "--strong takes a whole number of milliseconds from 1 to " +
+           std::to_string(kLongestStrongMs) + ", not '" + std::string(value) + "'";
+  }
+  line.strong_ms = n;
+  return {};
+}
+
 constexpr OptionSpec kHelp{"help", 'h', Value::kNone, "", "show this help and exit", SetHelp};
 constexpr OptionSpec kVersion{"version", 'V', Value::kNone, "", "show the version and exit",
                               SetVersion};
+
+constexpr OptionSpec kStrong{"strong",
+                             0,
+                             Value::kOptional,
+                             "MS",
+                             "skill level 4, \"Deep thought\", looks ahead: it searches\n"
+                             "MS milliseconds a move (default 500, at most 10000)",
+                             SetStrong};
 
 constexpr OptionSpec kGameOptions[] = {
     {"scale", 's', Value::kRequired, "N",
@@ -63,11 +86,13 @@ constexpr OptionSpec kGameOptions[] = {
      "keep the game's files in DIR, made when missing;\nwithout DIR in $XDG_DATA_HOME/quorvinta\n"
      "(~/.local/share/quorvinta when XDG_DATA_HOME is unset)",
      SetDataDir},
+    kStrong,
     kHelp,
     kVersion,
 };
 
 constexpr OptionSpec kRunnerOptions[] = {kHelp, kVersion};
+constexpr OptionSpec kPlayOptions[] = {kStrong};
 
 const OptionSpec* FindLong(std::span<const OptionSpec> options, std::string_view name) {
   for (const OptionSpec& o : options) {
@@ -102,6 +127,7 @@ std::string CommandLine::GameText() const {
 
 std::span<const OptionSpec> GameOptions() { return kGameOptions; }
 std::span<const OptionSpec> RunnerOptions() { return kRunnerOptions; }
+std::span<const OptionSpec> PlayOptions() { return kPlayOptions; }
 
 bool ParseCommandLine(std::span<const std::string> args, std::span<const OptionSpec> options,
                       CommandLine& line, std::string& error) {

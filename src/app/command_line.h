@@ -24,6 +24,8 @@ struct CommandLine {
   bool ega = false;  // only 640x350 is offered, as by an EGA display
   // Where the files are kept; an empty text stands for the user's data directory.
   std::optional<std::string> data_dir;
+  // Milliseconds a move for "Deep thought" searching; unset: it plays as the original did.
+  std::optional<int> strong_ms;
 
   std::string GameText() const;
 };
@@ -44,6 +46,14 @@ struct OptionSpec {
 // The options of `quorvinta` and of `quorvinta-headless`.
 std::span<const OptionSpec> GameOptions();
 std::span<const OptionSpec> RunnerOptions();
+// The options of `quorvinta` that change how the game plays, which a headless script's `args`
+// may give as well.
+std::span<const OptionSpec> PlayOptions();
+
+// A strong "Deep thought" without a value searches this long a move; the value may go up to
+// kLongestStrongMs, beyond which a move would keep the window from answering too long.
+inline constexpr int kDefaultStrongMs = 500;
+inline constexpr int kLongestStrongMs = 10000;
 
 // Options may stand anywhere among the words; "--" ends them, and a lone "-" is a word. Long
 // options take their value as "--name=VALUE" or, when it is required, as the next argument;

@@ -59,13 +59,23 @@ int main(int argc, char** argv) {
     std::cerr << "quorvinta-headless: " << error << "\n";
     return 2;
   }
+  // The script's command line loses the options that change play, as the game's own does.
+  std::vector<std::string> words;
+  std::istringstream arg_words(script.args);
+  for (std::string word; arg_words >> word;) words.push_back(word);
+  qv::CommandLine game_line;
+  if (!qv::ParseCommandLine(words, qv::PlayOptions(), game_line, error)) {
+    std::cerr << "quorvinta-headless: args: " << error << "\n";
+    return 2;
+  }
+  script.args = game_line.GameText();
   qv::HeadlessBackend backend(std::move(script), std::cout);
   qv::Platform platform(backend);
   backend.SetPlaceFinder([&platform](qv::ScriptPlace place, int a, int b) {
     return qv::ScriptPlaceOnScreen(platform.framebuffer().mode(), place, a, b);
   });
   try {
-    qv::RunProgram(platform, false);
+    qv::RunProgram(platform, false, game_line.strong_ms.value_or(0));
   } catch (const qv::ProgramStop& stop) {
     backend.Log(stop.reason == qv::ProgramStop::kEnded ? "end quit" : "end script");
   }

@@ -5,8 +5,9 @@
 
 namespace qv {
 
-[[noreturn]] void RunProgram(Platform& platform, bool save_on_close) {
+[[noreturn]] void RunProgram(Platform& platform, bool save_on_close, int strong_ms) {
   Game game(platform);
+  game.strong_ms = strong_ms;
   try {
     StartUp(game);
   } catch (const ProgramStop& stop) {

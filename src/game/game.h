@@ -82,6 +82,9 @@ struct Game {
   bool settings_read = false;
   // The help window, installed by start-up (the button bar opens it from the clock button).
   std::function<void()> open_help;
+  // Milliseconds a move that "Deep thought" may search, from the command line; 0: it plays as
+  // "Inteligent", as it always did. Never stored in a file.
+  int strong_ms = 0;
 
   GameType game_type() const { return settings.game_type; }
   BoardLook Look() const {

@@ -4,6 +4,27 @@
 #include "screen/board_screen.h"
 
 namespace qv {
+namespace {
+
+// About what the search visits in a millisecond on a desktop machine of today; the node cap of a
+// strong move, which binds where the clock does not move while the search runs.
+constexpr std::uint64_t kNodesPerMs = 3000;
+
+}  // namespace
+
+engine::SearchLimits ThinkingLimits(Platform& platform, int budget_ms, std::uint64_t max_nodes) {
+  engine::SearchLimits limits;
+  limits.time_us = std::int64_t{budget_ms} * 1000;
+  limits.max_nodes = max_nodes;
+  limits.clock_us = [&platform] { return platform.NowMs() * 1000; };
+  return limits;
+}
+
+CellRef SearchedMove(Game& game, const engine::SearchLimits& limits) {
+  const std::optional<CellRef> move = engine::SuggestMove(
+      game.board, game.game_type(), IsSet(game.settings.wrap_rule), game.turn_flag, limits);
+  return move.value_or(kNoCell);
+}
 
 CellRef ChooseComputerMove(Game& game, const GainTable& gains) {
   Platform& p = game.platform;
@@ -12,8 +33,12 @@ CellRef ChooseComputerMove(Game& game, const GainTable& gains) {
     case SkillLevel::kRandomMove:
       p.Randomize(p.SecondsSinceMidnight());
       return ChooseRandomMove(gains, random);
-    case SkillLevel::kIntelligent:  // "Inteligent" and "Deep thought" play by the same rule
     case SkillLevel::kDeepThought:
+      if (game.strong_ms > 0) {
+        return SearchedMove(game, ThinkingLimits(p, game.strong_ms, game.strong_ms * kNodesPerMs));
+      }
+      [[fallthrough]];  // as the original: "Deep thought" plays by the rule of "Inteligent"
+    case SkillLevel::kIntelligent:
       p.Randomize(p.SecondsSinceMidnight());
       return ChoosePositionalMove(gains, game.game_type(), random);
     case SkillLevel::kMostPieces:

@@ -5,12 +5,23 @@
 
 #include "board/board.h"
 #include "board/rules.h"
+#include "engine/search.h"
 #include "game/game.h"
 
 namespace qv {
 
+// The search's limits for `budget_ms` milliseconds of thinking on the platform's clock. The
+// search also stops at `max_nodes`: on the headless backend computing takes no virtual time, so
+// there the nodes decide, and a script plays the same moves at every run.
+engine::SearchLimits ThinkingLimits(Platform& platform, int budget_ms, std::uint64_t max_nodes);
+
+// The engine's move for the side named by the TurnFlag within those limits; kNoCell when that
+// side has no legal move.
+CellRef SearchedMove(Game& game, const engine::SearchLimits& limits);
+
 // The move the chooser of the SkillLevel takes from the gain table, kNoCell for none. The random
-// and positional choosers start a fresh sequence from the time of day at every call.
+// and positional choosers start a fresh sequence from the time of day at every call; with
+// Game::strong_ms set, "Deep thought" searches instead.
 CellRef ChooseComputerMove(Game& game, const GainTable& gains);
 
 // Plays one move for the side named by the TurnFlag: the played cell flashes white for a second,

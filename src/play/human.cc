@@ -5,6 +5,7 @@
 #include "board/rules.h"
 #include "platform/guards.h"
 #include "play/game_files.h"
+#include "play/hint.h"
 #include "play/play.h"
 #include "screen/board_screen.h"
 #include "screen/buttons.h"
@@ -21,6 +22,8 @@ class HumanTurnScreen {
 
   static const std::array<Button<HumanTurnScreen>, 6> kButtons;
   static const ButtonBar<HumanTurnScreen> kBar;
+
+  int HintShown() const { return hint_shown_; }
 
   HumanTurn Run() {
     if (!AnyLegalMove()) return {HumanTurnEnd::kNoLegalMove};
@@ -126,6 +129,12 @@ class HumanTurnScreen {
     return Next::kLeave;
   }
 
+  // The turn and its time go on; the text stays until the turn ends.
+  Next Hint() {
+    hint_shown_ = ShowMoveHint(game_, hint_shown_);
+    return Next::kPoll;
+  }
+
   // The turn and its time go on.
   Next Save() {
     SaveGameFile(game_);
@@ -141,9 +150,10 @@ class HumanTurnScreen {
   Platform& p_;
   Settings& s_;
   HumanTurn turn_;
+  int hint_shown_ = 0;  // the length of the hint's text on the status lines
 };
 
-// MOVE and BACK are shown and explained, and do nothing; button 4 is not drawn (the scores stand
+// BACK is shown and explained, and does nothing; button 4 is not drawn (the scores stand
 // there) and still has its help.
 const std::array<Button<HumanTurnScreen>, 6> HumanTurnScreen::kButtons = {{
     {{1, true, 8,
@@ -152,7 +162,7 @@ const std::array<Button<HumanTurnScreen>, 6> HumanTurnScreen::kButtons = {{
      &HumanTurnScreen::Give},
     {{2, true, 73, "U20F5E5D20 BR5 U20R10D20L10 BR20 H5U15D15F5E5U15 BD20BR5R5L5U10R5L5U10R5",
       "Gets the computer to suggest a move"},
-     nullptr},
+     &HumanTurnScreen::Hint},
     {{3, true, 137,
       "U20R5F3D5G2L6R6F2D5G3L5 BR12 U15E5F5D5L10R10D10 BR10H5U10E5R3BD20L3 BR8 U20D10E10G10F10",
       "Takes back the last move"},
@@ -171,7 +181,12 @@ const ButtonBar<HumanTurnScreen> HumanTurnScreen::kBar{
 
 }  // namespace
 
-HumanTurn HumanMove(Game& game) { return HumanTurnScreen(game).Run(); }
+HumanTurn HumanMove(Game& game) {
+  HumanTurnScreen screen(game);
+  const HumanTurn turn = screen.Run();
+  EraseMoveHint(game, screen.HintShown());
+  return turn;
+}
 
 void DrawPlayBar(Game& game) {
   Platform& p = game.platform;

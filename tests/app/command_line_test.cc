@@ -18,6 +18,7 @@ struct Case {
   std::optional<std::string> data_dir;
   bool help;
   bool version;
+  std::optional<int> strong_ms = {};
 };
 
 // The arguments as typed, for the failure messages.
@@ -50,6 +51,7 @@ TEST_P(GameOptionsTest, OptionsAreTakenOutAndTheWordsLeftToTheGame) {
   EXPECT_EQ(line.data_dir, c.data_dir);
   EXPECT_EQ(line.help, c.help);
   EXPECT_EQ(line.version, c.version);
+  EXPECT_EQ(line.strong_ms, c.strong_ms);
 }
 
 const std::optional<int> kNoScale;
@@ -81,7 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
              kNoDir,
              false,
              false},
-        Case{{"-"}, "-", kNoScale, false, false, kNoDir, false, false}),
+        Case{{"-"}, "-", kNoScale, false, false, kNoDir, false, false},
+        // A searching "Deep thought": half a second a move unless told; the value only with "=".
+        Case{{"--strong"}, "", kNoScale, false, false, kNoDir, false, false, kDefaultStrongMs},
+        Case{{"--strong=20", "x"}, "x", kNoScale, false, false, kNoDir, false, false, 20},
+        Case{{"--strong", "20"}, "20", kNoScale, false, false, kNoDir, false, false, 500},
+        Case{{"--strong=10000"}, "", kNoScale, false, false, kNoDir, false, false, 10000}),
     ByIndex<Case>);
 
 struct BadCase {
@@ -110,7 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--scale=0"}, "--scale takes a whole number from 1 to 16, not '0'"},
         BadCase{{"--scale=17"}, "--scale takes a whole number from 1 to 16, not '17'"},
         BadCase{{"--scale=2x"}, "--scale takes a whole number from 1 to 16, not '2x'"},
-        BadCase{{"--scale="}, "--scale takes a whole number from 1 to 16, not ''"}),
+        BadCase{{"--scale="}, "--scale takes a whole number from 1 to 16, not ''"},
+        BadCase{{"--strong=0"},
+                "--strong takes a whole number of milliseconds from 1 to 10000, not '0'"},
+        BadCase{{"--strong=10001"},
+                "--strong takes a whole number of milliseconds from 1 to 10000, not '10001'"},
+        BadCase{{"--strong=fast"},
+                "--strong takes a whole number of milliseconds from 1 to 10000, not 'fast'"}),
     ByIndex<BadCase>);
 
 TEST(RunnerOptionsTest, KnowOnlyHelpAndVersion) {
@@ -129,6 +142,7 @@ TEST(OptionsHelpTest, NamesEveryOptionWithItsValue) {
   EXPECT_NE(help.find("  -s, --scale=N "), std::string::npos) << help;
   EXPECT_NE(help.find("      --data-dir[=DIR] "), std::string::npos) << help;
   EXPECT_NE(help.find("  -h, --help "), std::string::npos) << help;
+  EXPECT_NE(help.find("      --strong[=MS] "), std::string::npos) << help;
   // A help text of several lines goes on in the column of the first.
   EXPECT_NE(help.find("\n                        (default:"), std::string::npos) << help;
 }

@@ -158,3 +158,22 @@ TEST(RunnerTest, UnreadableScriptExitsWith2AndOneLine) {
   EXPECT_EQ(std::string(buffer, n), "quorvinta-headless: script line 2: unknown command 'fly'\n");
   fs::remove_all(dir);
 }
+
+// The script's command line loses the game's options as the game's own does; a bad one is the
+// script's fault.
+TEST(RunnerTest, BadOptionInTheScriptsCommandLineExitsWith2) {
+  const fs::path dir = fs::temp_directory_path() / ("qv-runner-args-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "script") << "args --strong=0 x\nwait 10\n";
+  std::string command = "cd '" + dir.string() + "' && '" QV_HEADLESS "' script 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[512] = {};
+  size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+  int status = pclose(pipe);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(std::string(buffer, n),
+            "quorvinta-headless: args: --strong takes a whole number of milliseconds from 1 to "
+            "10000, not '0'\n");
+  fs::remove_all(dir);
+}
