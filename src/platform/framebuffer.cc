@@ -96,21 +96,49 @@ void Framebuffer::FloodFill(int x, int y, int color, int border) {
   border &= 15;
   if (!InViewport(x, y) || Pixel(x, y) == border) return;
   // A visited map rather than a color test, so a region that already holds the fill color in
-  // places is still filled completely.
-  std::vector<bool> seen(pixels_.size(), false);
-  std::vector<std::pair<int, int>> stack{{x, y}};
-  seen[static_cast<size_t>(y) * width_ + x] = true;
-  while (!stack.empty()) {
-    auto [cx, cy] = stack.back();
-    stack.pop_back();
-    PutRaw(cx, cy, color);
-    const int next[4][2] = {{cx - 1, cy}, {cx + 1, cy}, {cx, cy - 1}, {cx, cy + 1}};
-    for (const auto& n : next) {
-      if (!InViewport(n[0], n[1])) continue;
-      size_t index = static_cast<size_t>(n[1]) * width_ + n[0];
-      if (seen[index] || pixels_[index] == border) continue;
-      seen[index] = true;
-      stack.emplace_back(n[0], n[1]);
+  // places is still filled completely. The map is kept from fill to fill and told apart by a
+  // stamp: a repaint of the board fills hundreds of cells, and clearing a whole screen's map
+  // for each would cost more than the fills themselves.
+  if (++fill_stamp_ == 0 || fill_seen_.size() != pixels_.size()) {
+    fill_seen_.assign(pixels_.size(), 0);
+    fill_stamp_ = 1;
+  }
+  const auto fill = static_cast<std::uint8_t>(color & 15);
+  const auto stop = static_cast<std::uint8_t>(border);
+  // Raw pointers: byte stores could alias the vectors' own fields, which would have them
+  // reloaded at every pixel.
+  std::uint8_t* const pixels = pixels_.data();
+  std::uint8_t* const seen = fill_seen_.data();
+  const std::uint8_t stamp = fill_stamp_;
+  auto open = [=](size_t index) { return (seen[index] != stamp) & (pixels[index] != stop); };
+  // Scan lines: each seed is widened to its whole run on its row, and the rows above and below
+  // get one seed per run of open pixels along it. The pixels reached are those a four-way walk
+  // reaches.
+  std::vector<std::pair<int, int>> seeds{{x, y}};
+  while (!seeds.empty()) {
+    auto [sx, sy] = seeds.back();
+    seeds.pop_back();
+    const size_t row = static_cast<size_t>(sy) * width_;
+    if (!open(row + sx)) continue;
+    int left = sx, right = sx;
+    while (left > view_x1_ && open(row + left - 1)) --left;
+    while (right < view_x2_ && open(row + right + 1)) ++right;
+    std::uint64_t changed = 0;
+    for (size_t i = row + left; i <= row + right; ++i) {
+      seen[i] = stamp;
+      changed += pixels[i] != fill;
+      pixels[i] = fill;
+    }
+    generation_ += changed;
+    for (int ny : {sy - 1, sy + 1}) {
+      if (ny < view_y1_ || ny > view_y2_) continue;
+      const size_t next_row = static_cast<size_t>(ny) * width_;
+      bool in_run = false;
+      for (int px = left; px <= right; ++px) {
+        const bool o = open(next_row + px);
+        if (o && !in_run) seeds.emplace_back(px, ny);
+        in_run = o;
+      }
     }
   }
 }

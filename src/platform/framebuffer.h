@@ -80,6 +80,8 @@ class Framebuffer {
   long pen_x_ = 0;
   long pen_y_ = 0;
   int color_ = 15;
+  std::vector<std::uint8_t> fill_seen_;  // FloodFill's visited map, by stamp
+  std::uint8_t fill_stamp_ = 0;
 };
 
 }  // namespace qv

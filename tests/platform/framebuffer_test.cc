@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/draw_string.h"
 
@@ -99,6 +103,41 @@ TEST(FramebufferTest, FloodFillFromBorderColorDoesNothing) {
   EXPECT_EQ(fb.Pixel(15, 15), 2);
   EXPECT_EQ(fb.Pixel(10, 15), 4);
   EXPECT_EQ(fb.Pixel(25, 25), 0);
+}
+
+// The fill reaches exactly what a four-way walk through non-border pixels reaches inside the
+// viewport, on speckled pictures that already hold the fill color in places, over repeated fills
+// that share the fill's visited map.
+TEST(FramebufferTest, FloodFillReachesWhatAFourWayWalkReaches) {
+  std::mt19937 random(5);
+  Framebuffer fb;
+  fb.SetMode(9);
+  fb.SetViewport(3, 2, 200, 120);
+  for (int round = 0; round < 300; ++round) {
+    for (int y = 0; y < 130; ++y) {
+      for (int x = 0; x < 210; ++x) fb.PutRaw(x, y, random() % 100 < 40 ? 4 : random() % 3);
+    }
+    const int sx = 3 + static_cast<int>(random() % 198), sy = 2 + static_cast<int>(random() % 119);
+    std::vector<std::uint8_t> expected(fb.pixels(), fb.pixels() + 640 * 350);
+    if (expected[sy * 640 + sx] != 4) {
+      std::vector<bool> seen(640 * 350);
+      std::vector<std::pair<int, int>> stack{{sx, sy}};
+      seen[sy * 640 + sx] = true;
+      while (!stack.empty()) {
+        auto [x, y] = stack.back();
+        stack.pop_back();
+        expected[y * 640 + x] = 2;
+        for (auto [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
+          if (nx < 3 || nx > 200 || ny < 2 || ny > 120) continue;
+          if (seen[ny * 640 + nx] || fb.Pixel(nx, ny) == 4) continue;
+          seen[ny * 640 + nx] = true;
+          stack.emplace_back(nx, ny);
+        }
+      }
+    }
+    fb.FloodFill(sx, sy, 2, 4);
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), fb.pixels())) << "round " << round;
+  }
 }
 
 TEST(FramebufferTest, DiagonalChainOfBorderPixelsCloses) {
