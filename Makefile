@@ -2,13 +2,15 @@
 # and `make package`, which builds the Debian package.
 BUILD         ?= build
 BUILD_ASAN    ?= build-asan
+BUILD_FUZZ    ?= build-fuzz
 BUILD_PACKAGE ?= build-package
 JOBS          ?= $(shell nproc)
 PREFIX        ?= /usr/local
 # The game's files when it is played with `make run`: kept by `make clean`, ignored by git.
 RUN_DIR       ?= run
 
-.PHONY: run test build build-asan bench strength package package-check install format format-check clean
+.PHONY: run test build build-asan build-fuzz fuzz bench strength package package-check install \
+        format format-check clean
 
 # Only the game: the tests and benchmarks are not needed to play.
 run:
@@ -41,7 +43,19 @@ package-check: package
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-test: build build-asan format-check
+# The libFuzzer targets of tests/fuzz: a clang build of their own, with ASan and UBSan.
+build-fuzz:
+	@scripts/bootstrap
+	cmake -S . -B $(BUILD_FUZZ) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQV_FUZZ=ON -DQV_WERROR=ON >/dev/null
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_targets
+
+# Each target for a bounded time (FUZZ_SECONDS, FUZZ_PROGRAM_SECONDS), all at once.
+fuzz: build-fuzz
+	@echo "== fuzzing (libFuzzer, AddressSanitizer and UBSan)"
+	scripts/fuzz $(BUILD_FUZZ)
+
+test: build build-asan build-fuzz format-check
 	@echo "== tests (optimised build)"
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@echo "== tests (AddressSanitizer and UBSan)"
@@ -50,6 +64,8 @@ test: build build-asan format-check
 	@if command -v dpkg-deb >/dev/null && command -v cpack >/dev/null; then \
 	  $(MAKE) --no-print-directory package-check; \
 	else echo "no dpkg-deb here: the package is not built"; fi
+	@echo "== fuzzing (libFuzzer, AddressSanitizer and UBSan)"
+	scripts/fuzz $(BUILD_FUZZ)
 
 # The engine's figures beside the array rules, written to docs/performance.md.
 bench: build
@@ -66,4 +82,4 @@ format-check:
 	@scripts/check-source
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_PACKAGE)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_PACKAGE)

@@ -3,9 +3,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 
 namespace qv {
+namespace {
+
+std::uint64_t Load8(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Whether any of the eight bytes of `word` is `byte` (the classic test for a zero byte).
+bool HasByte(std::uint64_t word, std::uint8_t byte) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  const std::uint64_t v = word ^ (kOnes * byte);
+  return ((v - kOnes) & ~v & (kOnes << 7)) != 0;
+}
+
+}  // namespace
 
 Framebuffer::Framebuffer() { SetMode(12); }
 
@@ -111,36 +128,49 @@ void Framebuffer::FloodFill(int x, int y, int color, int border) {
   std::uint8_t* const seen = fill_seen_.data();
   const std::uint8_t stamp = fill_stamp_;
   auto open = [=](size_t index) { return (seen[index] != stamp) & (pixels[index] != stop); };
-  // Scan lines: each seed is widened to its whole run on its row, and the rows above and below
-  // get one seed per run of open pixels along it. The pixels reached are those a four-way walk
-  // reaches.
-  std::vector<std::pair<int, int>> seeds{{x, y}};
-  while (!seeds.empty()) {
-    auto [sx, sy] = seeds.back();
-    seeds.pop_back();
-    const size_t row = static_cast<size_t>(sy) * width_;
-    if (!open(row + sx)) continue;
-    int left = sx, right = sx;
-    while (left > view_x1_ && open(row + left - 1)) --left;
-    while (right < view_x2_ && open(row + right + 1)) ++right;
-    std::uint64_t changed = 0;
-    for (size_t i = row + left; i <= row + right; ++i) {
-      seen[i] = stamp;
-      changed += pixels[i] != fill;
-      pixels[i] = fill;
-    }
-    generation_ += changed;
-    for (int ny : {sy - 1, sy + 1}) {
-      if (ny < view_y1_ || ny > view_y2_) continue;
-      const size_t next_row = static_cast<size_t>(ny) * width_;
-      bool in_run = false;
-      for (int px = left; px <= right; ++px) {
-        const bool o = open(next_row + px);
-        if (o && !in_run) seeds.emplace_back(px, ny);
-        in_run = o;
+  std::uint8_t changed = 0;  // any bit set: some pixel changed color
+  auto take = [&](size_t from, size_t to) {
+    std::fill(seen + from, seen + to, stamp);
+    for (size_t i = from; i < to; ++i) changed |= pixels[i] ^ fill;
+    std::fill(pixels + from, pixels + to, fill);
+  };
+  // Scan lines, as in Heckbert's seed fill: a segment is a run of row y that has been filled,
+  // whose neighbours on row y + dy are still to be looked at. Each pixel is read about twice.
+  std::vector<FillSegment>& segments = fill_segments_;  // kept, so a fill allocates nothing
+  segments.clear();
+  auto push = [&](int row, int left, int right, int dy) {
+    if (row + dy >= view_y1_ && row + dy <= view_y2_) segments.push_back({row, left, right, dy});
+  };
+  // The seed's own row is first looked at as the neighbour of the row below.
+  push(y, x, x, 1);
+  push(y + 1, x, x, -1);
+  while (!segments.empty()) {
+    const FillSegment s = segments.back();
+    segments.pop_back();
+    const int row = s.y + s.dy;
+    const size_t base = static_cast<size_t>(row) * width_;
+    for (int px = s.left; px <= s.right; ++px) {
+      if (!open(base + px)) continue;
+      // A run of row `row` starts here; only the first may reach left of the segment.
+      int run_left = px;
+      if (px == s.left) {
+        while (run_left > view_x1_ && open(base + run_left - 1)) --run_left;
+        if (run_left < s.left) push(row, run_left, s.left - 1, -s.dy);  // round a corner
       }
+      int run_right = px;
+      // Eight pixels at a time while none of them is taken or of the border color.
+      while (run_right + 8 <= view_x2_ && !HasByte(Load8(seen + base + run_right + 1), stamp) &&
+             !HasByte(Load8(pixels + base + run_right + 1), stop)) {
+        run_right += 8;
+      }
+      while (run_right < view_x2_ && open(base + run_right + 1)) ++run_right;
+      take(base + run_left, base + run_right + 1);
+      push(row, run_left, run_right, s.dy);
+      if (run_right > s.right) push(row, s.right + 1, run_right, -s.dy);  // round a corner
+      px = run_right + 1;  // closed, or past the viewport
     }
   }
+  if (changed != 0) ++generation_;
 }
 
 void Framebuffer::DrawLine(int x1, int y1, int x2, int y2, int color) {

@@ -31,7 +31,7 @@ class Framebuffer {
   double aspect() const { return mode_ == 9 ? 187.0 / 256.0 : 1.0; }
   const std::uint8_t* pixels() const { return pixels_.data(); }
   std::uint8_t Pixel(int x, int y) const;
-  // Counts real changes of pixels, so that a redraw with the same colors presents nothing.
+  // Grows with real changes of pixels, so that a redraw with the same colors presents nothing.
   std::uint64_t generation() const { return generation_; }
 
   // Drawing clipped to the viewport; pixels outside it are never touched.
@@ -80,6 +80,12 @@ class Framebuffer {
   long pen_x_ = 0;
   long pen_y_ = 0;
   int color_ = 15;
+  // FloodFill's runs still to be looked at: a run of row y, filled, whose neighbours on row
+  // y + dy are next.
+  struct FillSegment {
+    int y, left, right, dy;
+  };
+  std::vector<FillSegment> fill_segments_;
   std::vector<std::uint8_t> fill_seen_;  // FloodFill's visited map, by stamp
   std::uint8_t fill_stamp_ = 0;
 };

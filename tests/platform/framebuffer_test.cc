@@ -115,7 +115,11 @@ TEST(FramebufferTest, FloodFillReachesWhatAFourWayWalkReaches) {
   fb.SetViewport(3, 2, 200, 120);
   for (int round = 0; round < 300; ++round) {
     for (int y = 0; y < 130; ++y) {
-      for (int x = 0; x < 210; ++x) fb.PutRaw(x, y, random() % 100 < 40 ? 4 : random() % 3);
+      for (int x = 0; x < 210; ++x) {
+        // Dense borders make short runs; sparse ones long runs and few regions.
+        const unsigned density = round % 2 == 0 ? 40 : 2;
+        fb.PutRaw(x, y, random() % 100 < density ? 4 : random() % 3);
+      }
     }
     const int sx = 3 + static_cast<int>(random() % 198), sy = 2 + static_cast<int>(random() % 119);
     std::vector<std::uint8_t> expected(fb.pixels(), fb.pixels() + 640 * 350);
