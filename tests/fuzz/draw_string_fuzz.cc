@@ -13,8 +13,15 @@
 namespace {
 
 // What an "=" argument may be handed: the clock's angles, and values no clock gives.
-constexpr double kValues[] = {359.5, 0.5, -90, 1e9, -1e9, std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::quiet_NaN(), 32767.4, -32768.6};
+constexpr double kValues[] = {359.5,
+                              0.5,
+                              -90,
+                              1e9,
+                              -1e9,
+                              std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(),
+                              32767.4,
+                              -32768.6};
 
 void RunPair(qv::Framebuffer& screen, std::string_view input) {
   qv::PenRotation rotation;

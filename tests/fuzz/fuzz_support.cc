@@ -9,7 +9,8 @@ namespace qv::fuzz {
 
 void EnterScratchDirectory() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/qv-fuzz-XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/qv-fuzz-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
   std::filesystem::current_path(pattern);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -22,9 +23,9 @@ namespace {
 constexpr std::int64_t kMinuteMs = 60'000;
 constexpr std::int64_t kHourMs = 60 * kMinuteMs;
 #if defined(__SANITIZE_ADDRESS__)
-// The sanitizers make every move some ten times dearer and keep freed memory in quarantine, so
-// their run is shorter and its memory figures say nothing.
-constexpr std::int64_t kRunMs = 2 * kHourMs;
+// The sanitizer build (unoptimised) makes every move some twenty times dearer and keeps freed
+// memory in quarantine, so its run is shorter and its memory figures say nothing.
+constexpr std::int64_t kRunMs = 20 * kMinuteMs;
 constexpr bool kMeasureMemory = false;
 #else
 constexpr std::int64_t kRunMs = 24 * kHourMs;
@@ -96,7 +97,8 @@ TEST_P(SoakTest, DemoRunsADayInConstantMemory) {
       .write(reinterpret_cast<const char*>(record.data()), record.size());
 
   // START is button 6 of the main menu; the demo then runs until the script runs out.
-  const std::string text = "args x\nwait 2000\nclick 354 450\nwait " + std::to_string(kRunMs) + "\n";
+  const std::string text =
+      "args x\nwait 2000\nclick 354 450\nwait " + std::to_string(kRunMs) + "\n";
   Script script;
   std::string error;
   ASSERT_TRUE(ParseScript(text, script, error)) << error;
@@ -109,16 +111,18 @@ TEST_P(SoakTest, DemoRunsADayInConstantMemory) {
   const long day_peak_kb = PeakResidentKb();
 
   EXPECT_GE(backend.NowMs(), kRunMs);
-  // Games of random moves end within minutes; one must have begun in the last virtual hour.
-  EXPECT_GT(backend.restarts, 10);
-  EXPECT_GT(backend.last_restart_ms, backend.NowMs() - kHourMs);
+  // Games of random moves last a few minutes; one must have begun in the last ten.
+  EXPECT_GT(backend.restarts, kRunMs / (10 * kMinuteMs));
+  EXPECT_GT(backend.last_restart_ms, backend.NowMs() - 10 * kMinuteMs);
   std::cout << "game type " << GetParam() << ": " << backend.restarts << " demo games, peak "
             << backend.minute_peak_kb << " kB after a virtual minute, " << day_peak_kb
-            << " kB after " << kRunMs / kHourMs << " virtual hours\n";
+            << " kB after " << kRunMs / kMinuteMs << " virtual minutes\n";
   if (kMeasureMemory) {
     ASSERT_GT(backend.minute_peak_kb, 0);
     EXPECT_LE(day_peak_kb, backend.minute_peak_kb + kMarginKb);
   }
+  ASSERT_EQ(chdir(".."), 0);
+  std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(GameTypes, SoakTest, ::testing::Values(1, 2, 3),
