@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -111,9 +112,11 @@ TEST_P(SoakTest, DemoRunsADayInConstantMemory) {
   const long day_peak_kb = PeakResidentKb();
 
   EXPECT_GE(backend.NowMs(), kRunMs);
-  // Games of random moves last a few minutes; one must have begun in the last ten.
-  EXPECT_GT(backend.restarts, kRunMs / (10 * kMinuteMs));
-  EXPECT_GT(backend.last_restart_ms, backend.NowMs() - 10 * kMinuteMs);
+  // Games of random moves last minutes (three-level ones up to about ten); the demo must have
+  // begun one in the last half hour.
+  constexpr std::int64_t kLongGameMs = 30 * kMinuteMs;
+  EXPECT_GE(backend.restarts, std::max<std::int64_t>(1, kRunMs / kLongGameMs));
+  EXPECT_GT(backend.last_restart_ms, backend.NowMs() - kLongGameMs);
   std::cout << "game type " << GetParam() << ": " << backend.restarts << " demo games, peak "
             << backend.minute_peak_kb << " kB after a virtual minute, " << day_peak_kb
             << " kB after " << kRunMs / kMinuteMs << " virtual minutes\n";
