@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "game/game.h"
 #include "platform/headless/headless_backend.h"
-#include "shell/game.h"
 
 namespace qv::fuzz {
 

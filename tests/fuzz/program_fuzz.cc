@@ -1,4 +1,4 @@
-// The whole program on the headless backend, as the runner runs it: settings, colour and board
+// The whole program on the headless backend, as the runner runs it: settings, color and board
 // setup files of the input's choosing in a scratch directory, then a script of clicks, moves,
 // keys and waits over a few virtual seconds. The command shell of the main menu runs whatever
 // $SHELL names; the fuzz run makes that /bin/true, so no real interpreter ever sees the keys.

@@ -1,6 +1,6 @@
-// The colour defaults file and the settings record of any content and length, read as start-up
+// The color defaults file and the settings record of any content and length, read as start-up
 // reads them; what they give, written back as the options menu and QUIT write it, reads back the
-// same. The first byte of the input is the length of the colour file (mod 16), the next bytes
+// same. The first byte of the input is the length of the color file (mod 16), the next bytes
 // are its content, and the rest is the settings file.
 #include <cstddef>
 #include <cstdint>
@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "game/settings_file.h"
 #include "shell/options.h"
-#include "shell/settings_file.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ bool SameKeptSettings(const qv::Settings& a, const qv::Settings& b) {
 }
 
 void ReadBoth(qv::Game& game) {
-  qv::ReadColourDefaults(game);
+  qv::ReadColorDefaults(game);
   qv::ReadSettingsRecord(game);
 }
 
@@ -37,21 +37,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qv::fuzz::ClearScratchDirectory();
   std::string_view input(reinterpret_cast<const char*>(data), size);
   if (!input.empty()) {
-    const std::size_t colours = std::min<std::size_t>(input[0] & 15, input.size() - 1);
-    qv::fuzz::WriteFile(qv::kColourFile, input.substr(1, colours));
-    qv::fuzz::WriteFile(qv::kTempSaveFile, input.substr(1 + colours));
+    const std::size_t colors = std::min<std::size_t>(input[0] & 15, input.size() - 1);
+    qv::fuzz::WriteFile(qv::kColorFile, input.substr(1, colors));
+    qv::fuzz::WriteFile(qv::kTempSaveFile, input.substr(1 + colors));
   }
   qv::fuzz::QuietGame first;
   ReadBoth(*first.game);
   const qv::Settings& s = first.game->settings;
   // Zeros and an empty name have their defaults; the name is never longer than the record's.
-  if (s.game_type == 0 || s.player_mode == 0 || s.skill_level == 0) std::abort();
+  if (static_cast<int>(s.game_type) == 0 || static_cast<int>(s.player_mode) == 0 ||
+      static_cast<int>(s.skill_level) == 0) {
+    std::abort();
+  }
   if (s.player1_color == 0 || s.player2_color == 0) std::abort();
   if (s.layout_name.empty() || s.layout_name.size() > 12 || s.layout_name[0] == '\0') std::abort();
   if (s.error_flag) std::abort();  // missing, short or long files are no error
 
   qv::WriteSettingsRecord(*first.game);
-  if (!qv::SaveColourDefaults(*first.game)) std::abort();
+  if (!qv::SaveColorDefaults(*first.game)) std::abort();
   qv::fuzz::QuietGame second;
   ReadBoth(*second.game);
   if (!SameKeptSettings(s, second.game->settings)) std::abort();

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "fuzz_support.h"
+#include "screen/board_screen.h"
 #include "setup/setup_editor.h"
-#include "shell/board_screen.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   qv::fuzz::QuietGame quiet;
   qv::Game& game = *quiet.game;
   // "3 Level" takes all three levels into play, so the board shows the whole start position.
-  game.settings.game_type = 3;
+  game.settings.game_type = qv::GameType::kThreeLevel;
   game.settings.layout_name = "FUZZ.QBS";
   qv::SetUpStart(game);
 

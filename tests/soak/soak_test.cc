@@ -13,10 +13,10 @@
 #include <ostream>
 #include <string>
 
+#include "game/game.h"
+#include "game/settings_file.h"
 #include "platform/headless/headless_backend.h"
-#include "shell/game.h"
 #include "shell/main_menu.h"
-#include "shell/settings_file.h"
 
 namespace qv {
 namespace {
@@ -90,9 +90,9 @@ TEST_P(SoakTest, DemoRunsADayInConstantMemory) {
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
   ASSERT_EQ(chdir(dir.c_str()), 0);
   Settings settings;
-  settings.game_type = GetParam();
-  settings.player_mode = 4;  // demo
-  settings.skill_level = 2;  // random moves, so the games differ
+  settings.game_type = static_cast<GameType>(GetParam());
+  settings.player_mode = PlayerMode::kDemo;
+  settings.skill_level = SkillLevel::kRandomMove;  // so that the games differ
   const SettingsRecord record = MakeSettingsRecord(settings);
   std::ofstream(kTempSaveFile, std::ios::binary)
       .write(reinterpret_cast<const char*>(record.data()), record.size());
