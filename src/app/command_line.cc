@@ -64,6 +64,12 @@ std::string SetStrong(CommandLine& line, std::string_view value) {
   return {};
 }
 
+std::string SetRecord(CommandLine& line, std::string_view value) {
+  if (value.empty()) return "--record needs a file name";
+  line.record = std::string(value);
+  return {};
+}
+
 constexpr OptionSpec kHelp{"help", 'h', Value::kNone, "", "show this help and exit", SetHelp};
 constexpr OptionSpec kVersion{"version", 'V', Value::kNone, "", "show the version and exit",
                               SetVersion};
@@ -87,6 +93,9 @@ constexpr OptionSpec kGameOptions[] = {
      "(~/.local/share/quorvinta when XDG_DATA_HOME is unset)",
      SetDataDir},
     kStrong,
+    {"record", 0, Value::kRequired, "FILE",
+     "write the session's mouse and keyboard input to FILE\nas a script for quorvinta-headless",
+     SetRecord},
     kHelp,
     kVersion,
 };

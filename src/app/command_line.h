@@ -26,6 +26,8 @@ struct CommandLine {
   std::optional<std::string> data_dir;
   // Milliseconds a move for "Deep thought" searching; unset: it plays as the original did.
   std::optional<int> strong_ms;
+  // Where the session's input is written as a script of the headless runner.
+  std::optional<std::string> record;
 
   std::string GameText() const;
 };

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "app/command_line.h"
 #include "app/data_directory.h"
 #include "app/program.h"
+#include "platform/recording_backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "screen/error_report.h"
 
@@ -24,6 +27,11 @@ void PrintUsage(std::ostream& out) {
          "Options:\n"
       << qv::OptionsHelp(qv::GameOptions())
       << "\n"
+         "Controls: everything is done with the mouse; the middle button stands for both\n"
+         "buttons pressed together (level 3 in the three-level games, clearing a cell in the\n"
+         "board setup editor). Alt+Enter or F11 toggles fullscreen; F12 saves a screenshot\n"
+         "(quorvinta-DATE-TIME.png, beside the game's files).\n"
+         "\n"
          "Files: the game keeps QUORVINT.CLR (colors), QUORVINT.TMP (settings), SAVEGAME.QRV\n"
          "(a saved position) and *.QBS (board setups) in the current directory, or in the\n"
          "directory given by --data-dir. The desktop launcher uses --data-dir without DIR.\n"
@@ -55,6 +63,15 @@ int main(int argc, char** argv) {
     std::cout << "quorvinta " QV_VERSION "\n";
     return 0;
   }
+  // Opened before the data directory is entered, so that a relative name is where it was typed.
+  std::ofstream record;
+  if (line.record) {
+    record.open(*line.record, std::ios::binary | std::ios::trunc);
+    if (!record) {
+      std::cerr << "quorvinta: cannot write " << *line.record << "\n";
+      return 1;
+    }
+  }
   if (line.data_dir) {
     std::string dir = *line.data_dir;
     if (dir.empty())
@@ -73,7 +90,13 @@ int main(int argc, char** argv) {
     options.offers_mode_9 = true;
   }
   try {
-    qv::SdlBackend backend(line.GameText(), options);
+    qv::SdlBackend window(line.GameText(), options);
+    std::unique_ptr<qv::RecordingBackend> recorder;
+    if (record.is_open()) {
+      recorder = std::make_unique<qv::RecordingBackend>(
+          window, record, "quorvinta " QV_VERSION ": a session for quorvinta-headless");
+    }
+    qv::Backend& backend = recorder ? static_cast<qv::Backend&>(*recorder) : window;
     qv::Platform platform(backend);
     // What the program writes to the text screen stays readable in the terminal after the
     // window is gone, as it stayed on the console after the original ended.
@@ -91,12 +114,12 @@ int main(int argc, char** argv) {
     } catch (const qv::ProgramStop&) {
       // QUIT, a fatal start-up message, or the window closed (the settings are saved then).
     }
-    if (backend.DisplayLost()) {
+    if (window.DisplayLost()) {
       std::cerr << "quorvinta: the connection to the display was lost\n";
       return 1;
     }
     // Start-up has said that the game cannot run here.
-    if (!backend.DisplayOffers(12) && !backend.DisplayOffers(9)) return 1;
+    if (!window.DisplayOffers(12) && !window.DisplayOffers(9)) return 1;
   } catch (const std::exception& e) {
     std::cerr << "quorvinta: " << e.what() << "\n";
     return 1;

@@ -123,8 +123,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--strong=10001"},
                 "--strong takes a whole number of milliseconds from 1 to 10000, not '10001'"},
         BadCase{{"--strong=fast"},
-                "--strong takes a whole number of milliseconds from 1 to 10000, not 'fast'"}),
+                "--strong takes a whole number of milliseconds from 1 to 10000, not 'fast'"},
+        BadCase{{"--record"}, "--record needs a value"},
+        BadCase{{"--record="}, "--record needs a file name"}),
     ByIndex<BadCase>);
+
+TEST(GameOptionsTest, RecordTakesTheNextArgumentAsItsFile) {
+  CommandLine line;
+  std::string error;
+  const std::vector<std::string> args = {"--record", "x", "y"};
+  ASSERT_TRUE(ParseCommandLine(args, GameOptions(), line, error)) << error;
+  EXPECT_EQ(line.record, "x");
+  EXPECT_EQ(line.GameText(), "y");
+}
 
 TEST(RunnerOptionsTest, KnowOnlyHelpAndVersion) {
   CommandLine line;

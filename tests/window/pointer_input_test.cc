@@ -113,5 +113,27 @@ TEST(PointerInput, APlacedPointerShownWhileTheSystemPointerIsOutsideStaysPut) {
   EXPECT_EQ(Look(input), (Seen{300, 200, false, 0}));
 }
 
+TEST(PointerInput, TheMiddleButtonIsBothButtonsTogether) {
+  PointerInput input = RestingOnA();
+  const PointerState& s = input.state();
+  input.MiddleButton(true, kA, 10);
+  EXPECT_TRUE(s.left_down && s.right_down);
+  EXPECT_EQ(s.left_presses + s.right_presses, 2);
+  input.MiddleButton(false, kA, 200);
+  EXPECT_FALSE(s.left_down || s.right_down);
+
+  // The left held on its own as well: it stays down until both have let it go, and the
+  // middle press brings no second press of it.
+  input.Button(true, true, kA, 300);
+  input.MiddleButton(true, kA, 400);
+  EXPECT_EQ(s.left_presses, 2);
+  EXPECT_EQ(s.right_presses, 2);
+  input.MiddleButton(false, kA, 500);
+  EXPECT_TRUE(s.left_down);
+  EXPECT_FALSE(s.right_down);
+  input.Button(true, false, kA, 600);
+  EXPECT_FALSE(s.left_down);
+}
+
 }  // namespace
 }  // namespace qv

@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "platform/cp437.h"
-#include "platform/headless/png.h"
+#include "platform/png.h"
 
 namespace qv {
 

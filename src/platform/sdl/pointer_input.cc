@@ -9,7 +9,16 @@ void PointerInput::Moved(ScreenPoint at, std::int64_t now_ms) {
 }
 
 void PointerInput::Button(bool left, bool down, ScreenPoint at, std::int64_t now_ms) {
-  Take({.is_button = true, .left = left, .down = down, .at = at}, now_ms);
+  (left ? left_held_ : right_held_) = down;
+  // Held by the middle button too, the button stays down until that lets it go as well.
+  if (!middle_held_) Take({.is_button = true, .left = left, .down = down, .at = at}, now_ms);
+}
+
+void PointerInput::MiddleButton(bool down, ScreenPoint at, std::int64_t now_ms) {
+  middle_held_ = down;
+  // The left first, as a hand pressing both is never quite at once either.
+  if (!left_held_) Take({.is_button = true, .left = true, .down = down, .at = at}, now_ms);
+  if (!right_held_) Take({.is_button = true, .left = false, .down = down, .at = at}, now_ms);
 }
 
 void PointerInput::Take(const Event& event, std::int64_t now_ms) {

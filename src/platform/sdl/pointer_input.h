@@ -41,6 +41,9 @@ class PointerInput {
   void Moved(ScreenPoint at, std::int64_t now_ms);
   // A button went down or up with the system pointer at `at`.
   void Button(bool left, bool down, ScreenPoint at, std::int64_t now_ms);
+  // The middle button is both buttons together, for mice and touchpads where pressing two at
+  // once is awkward. A button that is also held on its own stays down until both let it go.
+  void MiddleButton(bool down, ScreenPoint at, std::int64_t now_ms);
   // The system pointer left the window; a movement after it comes back starts afresh.
   void LeftWindow() { last_seen_.reset(); }
 
@@ -90,6 +93,9 @@ class PointerInput {
   int held_polls_ = 0;
   ButtonTrack left_track_;
   ButtonTrack right_track_;
+  bool left_held_ = false;  // the buttons as the hand holds them
+  bool right_held_ = false;
+  bool middle_held_ = false;
 };
 
 }  // namespace qv

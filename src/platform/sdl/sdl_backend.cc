@@ -4,21 +4,35 @@
 #include <signal.h>
 #include <time.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
+#include "platform/png.h"
 #include "platform/sdl/beep.h"
 #include "platform/sdl/typed_keys.h"
 #include "platform/sdl/x11_connection.h"
 
 namespace qv {
+
+extern const std::uint8_t kGlyphs8x16[4096];  // code page 437, 16 bytes per character
+extern const std::uint8_t kWindowIconPng[];
+extern const std::size_t kWindowIconPngSize;
+
 namespace {
+
+// The 80x25 text screen, 8x16 pixels a cell.
+constexpr int kTextScreenRows = 25;
+constexpr int kTextScreenColumns = 80;
 
 // At most one picture a frame: a burst of drawing shows its last state, not every step of it.
 constexpr std::int64_t kFrameMs = 16;
@@ -59,6 +73,22 @@ int KeyCode(SDL_Keycode sym, Uint16 mod) {
     default:
       return kNoKey;
   }
+}
+
+// ALSA's library writes every failed probe of a device to standard error, and SDL probes several
+// where there is no sound card: its messages would be the only thing the game wrote to the
+// terminal. The library SDL loads is the one loaded here, so its error handler is taken too.
+void SilentAlsaError(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
+                     const char* /*format*/, ...) {}
+
+void QuietAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
+  if (!alsa) return;  // without ALSA there is nothing to quieten
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  auto set_handler =
+      reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set_handler) set_handler(SilentAlsaError);
+  // The library stays loaded, as the handler must stay set for SDL's use of it.
 }
 
 bool SamePointer(const PointerImage& a, const PointerImage& b) {
@@ -105,6 +135,9 @@ SdlBackend::SdlBackend(std::string command_line, SdlOptions options)
   // SDL would take SIGINT and SIGTERM only; the backend takes all the stop signals alike.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
+  if (const char* timing = std::getenv("QV_TIMING"); timing && *timing) {
+    timing_from_ms_ = static_cast<std::int64_t>(SDL_GetTicks64());
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw SdlFailure("SDL video");
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -150,8 +183,10 @@ SdlBackend::SdlBackend(std::string command_line, SdlOptions options)
   pointer_in_window_ = SDL_GetMouseFocus() == window_;
   WatchX11Connection(window_);
   CatchStopSignals();
+  SetWindowIcon();
   Render();  // black until the first picture, rather than whatever was on the screen
-  OpenAudio();
+  // The black is no picture of the program's: its first one is shown without waiting a frame.
+  last_render_ms_ = INT64_MIN / 2;
 }
 
 SdlBackend::~SdlBackend() {
@@ -193,8 +228,20 @@ bool SdlBackend::DisplayGone() {
   return display_lost_;
 }
 
+void SdlBackend::SetWindowIcon() {
+  ArgbPicture icon;
+  if (!ReadPng(kWindowIconPng, kWindowIconPngSize, icon)) return;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      icon.pixels.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  SDL_SetWindowIcon(window_, surface);  // SDL keeps a copy
+  SDL_FreeSurface(surface);
+}
+
 void SdlBackend::OpenAudio() {
+  if (std::exchange(audio_tried_, true)) return;
   // Sound is a nicety: without a device (or without a sound system at all) the game runs silent.
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want{};
   want.freq = kBeepRate;
@@ -214,7 +261,9 @@ void SdlBackend::OpenAudio() {
 }
 
 void SdlBackend::Beep() {
-  if (!audio_device_ || DisplayGone()) return;
+  if (DisplayGone()) return;
+  OpenAudio();
+  if (!audio_device_) return;
   auto bytes = static_cast<Uint32>(beep_.size() * sizeof beep_[0]);
   if (SDL_GetQueuedAudioSize(audio_device_) >= bytes * kMostQueuedBeeps) return;
   SDL_QueueAudio(audio_device_, beep_.data(), bytes);
@@ -333,10 +382,19 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      bool left = event.button.button == SDL_BUTTON_LEFT;
-      if (!left && event.button.button != SDL_BUTTON_RIGHT) break;
-      input_.Button(left, event.type == SDL_MOUSEBUTTONDOWN,
-                    WindowToScreen(Geometry(), event.button.x, event.button.y), NowMs());
+      const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+      const ScreenPoint at = WindowToScreen(Geometry(), event.button.x, event.button.y);
+      switch (event.button.button) {
+        case SDL_BUTTON_LEFT:
+        case SDL_BUTTON_RIGHT:
+          input_.Button(event.button.button == SDL_BUTTON_LEFT, down, at, NowMs());
+          break;
+        case SDL_BUTTON_MIDDLE:
+          input_.MiddleButton(down, at, NowMs());
+          break;
+        default:
+          break;
+      }
       break;
     }
     case SDL_TEXTINPUT:
@@ -366,6 +424,10 @@ void SdlBackend::HandleKeyDown(const SDL_Event& event) {
   if (sym == SDLK_F11 || (is_enter && (event.key.keysym.mod & KMOD_ALT))) {
     if (!event.key.repeat) ToggleFullscreen();
     return;  // the window's business, not a key for the program
+  }
+  if (sym == SDLK_F12) {
+    if (!event.key.repeat) SaveScreenshot();
+    return;
   }
   int code = KeyCode(sym, event.key.keysym.mod);
   if (code != kNoKey) keys_.push_back(code);
@@ -406,6 +468,30 @@ void SdlBackend::ToggleFullscreen() {
   render_pending_ = true;
 }
 
+void SdlBackend::SaveScreenshot() {
+  if (!have_frame_) return;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+  // Two shots in one second are two files.
+  std::string name = std::string("quorvinta-") + stamp + ".png";
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(name, ec); ++n) {
+    name = std::string("quorvinta-") + stamp + "-" + std::to_string(n) + ".png";
+  }
+  std::string error;
+  if (!WritePalettePng(name, frame_w_, frame_h_, pixels_.data(), error)) {
+    std::fprintf(stderr, "quorvinta: no screenshot: %s\n", error.c_str());
+    return;
+  }
+  const std::filesystem::path path = std::filesystem::absolute(name, ec);
+  std::fprintf(stderr, "quorvinta: screenshot saved as %s\n",
+               ec ? name.c_str() : path.string().c_str());
+}
+
 // ---- output ----
 
 void SdlBackend::Present(const Frame& frame) {
@@ -414,10 +500,22 @@ void SdlBackend::Present(const Frame& frame) {
   size_t count = static_cast<size_t>(frame.width) * frame.height;
   // The program presents whenever it drew, and it redraws the same things over and over (a
   // status line on every pass of a menu): only a picture that differs is news.
+  // The text screen is the only picture of 640x400.
+  const bool text_screen = frame.width == 640 && frame.height == 400 &&
+                           frame.text_rows == kTextScreenRows && frame.text_chars &&
+                           frame.text_colors;
+  const size_t cells = static_cast<size_t>(kTextScreenRows) * kTextScreenColumns;
   if (have_frame_ && frame.width == frame_w_ && frame.height == frame_h_ &&
       SamePointer(frame.pointer, pointer_image_) &&
-      std::memcmp(frame.pixels, pixels_.data(), count) == 0) {
+      std::memcmp(frame.pixels, pixels_.data(), count) == 0 &&
+      (!text_screen || (std::memcmp(frame.text_chars, text_chars_.data(), cells) == 0 &&
+                        std::memcmp(frame.text_colors, text_colors_.data(), cells) == 0))) {
     return;
+  }
+  text_screen_ = text_screen;
+  if (text_screen) {
+    text_chars_.assign(frame.text_chars, frame.text_chars + cells);
+    text_colors_.assign(frame.text_colors, frame.text_colors + cells);
   }
   if (frame.width != frame_w_ || frame.height != frame_h_) {
     frame_w_ = frame.width;
@@ -440,10 +538,21 @@ void SdlBackend::RenderIfDue(std::int64_t now_ms) {
   if (render_pending_ && now_ms >= RenderDueMs() && !DisplayGone()) Render();
 }
 
+std::uint8_t SdlBackend::ShownIndex(int x, int y) const {
+  if (!text_screen_) return pixels_[static_cast<size_t>(y) * frame_w_ + x];
+  const size_t cell = static_cast<size_t>(y / 16) * kTextScreenColumns + x / 8;
+  const std::uint8_t bits = kGlyphs8x16[text_chars_[cell] * 16 + y % 16];
+  return (bits & (0x80 >> (x % 8))) ? text_colors_[cell] : 0;
+}
+
 void SdlBackend::DrawFrameInto(std::uint32_t* argb, int pitch_pixels) const {
   for (int y = 0; y < frame_h_; ++y) {
-    const std::uint8_t* from = pixels_.data() + static_cast<size_t>(y) * frame_w_;
     std::uint32_t* to = argb + static_cast<size_t>(y) * pitch_pixels;
+    if (text_screen_) {
+      for (int x = 0; x < frame_w_; ++x) to[x] = 0xFF000000u | kPalette[ShownIndex(x, y) & 15];
+      continue;
+    }
+    const std::uint8_t* from = pixels_.data() + static_cast<size_t>(y) * frame_w_;
     for (int x = 0; x < frame_w_; ++x) to[x] = 0xFF000000u | kPalette[from[x] & 15];
   }
   const PointerImage& p = pointer_image_;
@@ -457,7 +566,7 @@ void SdlBackend::DrawFrameInto(std::uint32_t* argb, int pitch_pixels) const {
       unsigned bit = 0x8000u >> col;
       unsigned s = (p.screen_mask[row] & bit) ? 15 : 0;
       unsigned c = (p.cursor_mask[row] & bit) ? 15 : 0;
-      unsigned index = (pixels_[static_cast<size_t>(y) * frame_w_ + x] & s) ^ c;
+      unsigned index = (ShownIndex(x, y) & s) ^ c;
       argb[static_cast<size_t>(y) * pitch_pixels + x] = 0xFF000000u | kPalette[index & 15];
     }
   }
@@ -521,6 +630,11 @@ void SdlBackend::Render() {
     SDL_RenderCopy(renderer_, shown, nullptr, &to);
   }
   SDL_RenderPresent(renderer_);
+  if (timing_from_ms_ >= 0 && have_frame_ && pointer_image_.visible) {
+    std::fprintf(stderr, "quorvinta: the first screen was shown %lld ms after start-up began\n",
+                 static_cast<long long>(NowMs() - timing_from_ms_));
+    timing_from_ms_ = -1;
+  }
 }
 
 }  // namespace qv

@@ -39,7 +39,8 @@ struct SdlOptions {
 
 class SdlBackend : public Backend {
  public:
-  // Opens the window and, quietly if it can, the sound device. Throws std::runtime_error when SDL
+  // Opens the window (the sound device is opened at the first beep, so that start-up does not
+  // wait for the sound system's probe). Throws std::runtime_error when SDL
   // has no video. Without a display to show the window on (SDL would fall back to an invisible
   // driver that nobody asked for) no screen mode is offered. SIGHUP, SIGINT and SIGTERM, like a
   // lost connection to the display, become quit requests, as closing the window is.
@@ -72,7 +73,14 @@ class SdlBackend : public Backend {
   void Beep() override;
 
  private:
+  // Opens the sound device, quietly if it can; only the first call tries.
   void OpenAudio();
+  void SetWindowIcon();
+  // F12: the last picture as a palette PNG in the current directory, as the headless runner's
+  // `shot` writes it, with the time in its name.
+  void SaveScreenshot();
+  // The palette index the window shows at a pixel of the frame, before the pointer.
+  std::uint8_t ShownIndex(int x, int y) const;
   void CatchStopSignals();
   // True once the connection to the display broke: from then on SDL is not called again.
   bool DisplayGone();
@@ -112,6 +120,11 @@ class SdlBackend : public Backend {
   int frame_w_ = 640;
   int frame_h_ = 480;
   std::vector<std::uint8_t> pixels_;
+  // On the 80x25 text screen the window shows the cells with 8x16 glyphs, as a VGA card did,
+  // where the frame has 8x8 ones with doubled rows.
+  bool text_screen_ = false;
+  std::vector<std::uint8_t> text_chars_;
+  std::vector<std::uint8_t> text_colors_;
   PointerImage pointer_image_;
   bool render_pending_ = true;  // the window does not show the latest picture yet
   std::int64_t last_render_ms_ = INT64_MIN / 2;
@@ -133,6 +146,10 @@ class SdlBackend : public Backend {
   };
   std::vector<SavedAction> saved_actions_;
 
+  // With QV_TIMING set, when the window was asked for (SDL's milliseconds), until the first
+  // picture with the program's pointer on it, a complete screen, has been shown; -1 otherwise.
+  std::int64_t timing_from_ms_ = -1;
+  bool audio_tried_ = false;
   std::uint32_t audio_device_ = 0;
   std::vector<std::int16_t> beep_;
 };

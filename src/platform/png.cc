@@ -1,7 +1,8 @@
-#include "platform/headless/png.h"
+#include "platform/png.h"
 
 #include <png.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,23 @@ bool WritePalettePng(const std::string& path, int width, int height, const std::
   bool ok = std::fclose(file) == 0;
   if (!ok) error = path + ": " + std::strerror(errno);
   return ok;
+}
+
+bool ReadPng(const std::uint8_t* data, std::size_t size, ArgbPicture& picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, data, size)) return false;
+  // BGRA bytes in memory are 0xAARRGGBB words on a little-endian machine, ARGB on a big one.
+  image.format =
+      std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+  if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) {
+    png_image_free(&image);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace qv

@@ -1,0 +1,55 @@
+# Turns the 8x16 code page 437 console font that Debian's console-data ships (a PSF 1 font with
+# a Unicode table, unpacked from its .psf.gz by the build) into a source file of ours. Called at
+# build time with -DIN=<psf> -DOUT=<source>.
+file(READ "${IN}" hex HEX)
+string(LENGTH "${hex}" hex_length)
+string(SUBSTRING "${hex}" 0 8 header)
+# Magic 36 04, mode 02 (256 glyphs with a Unicode table), 16 bytes a glyph.
+if(NOT header STREQUAL "36040210")
+  message(FATAL_ERROR "${IN} is not a PSF 1 font of 256 8x16 glyphs with a Unicode table")
+endif()
+math(EXPR glyph_chars "256 * 16 * 2")
+string(SUBSTRING "${hex}" 8 ${glyph_chars} glyphs)
+
+# The glyphs must stand in code page 437 order: a few characters whose place tells the code
+# pages apart are looked up in the font's Unicode table. Each glyph's entry is a list of 16-bit
+# little-endian code points ended by FFFF.
+set(checks "01:3a26" "41:4100" "80:c700" "9b:a200" "b0:9125" "db:8825" "e1:df00" "fe:a025")
+math(EXPR at "8 + ${glyph_chars}")
+set(glyph 0)
+set(entry "")
+while(at LESS hex_length AND glyph LESS 256)
+  string(SUBSTRING "${hex}" ${at} 4 word)
+  math(EXPR at "${at} + 4")
+  if(word STREQUAL "ffff")
+    math(EXPR code "${glyph}" OUTPUT_FORMAT HEXADECIMAL)
+    string(SUBSTRING "${code}" 2 -1 code)
+    string(LENGTH "${code}" code_length)
+    if(code_length EQUAL 1)
+      set(code "0${code}")
+    endif()
+    foreach(check ${checks})
+      string(SUBSTRING "${check}" 0 2 check_glyph)
+      string(SUBSTRING "${check}" 3 4 check_word)
+      if(check_glyph STREQUAL code)
+        list(FIND entry "${check_word}" found)
+        if(found EQUAL -1)
+          message(FATAL_ERROR "${IN}: glyph ${code} is not U+${check_word} (little-endian): "
+                              "not in code page 437 order")
+        endif()
+      endif()
+    endforeach()
+    set(entry "")
+    math(EXPR glyph "${glyph} + 1")
+  else()
+    list(APPEND entry "${word}")
+  endif()
+endwhile()
+if(NOT glyph EQUAL 256)
+  message(FATAL_ERROR "${IN}: the Unicode table ends early")
+endif()
+
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${glyphs}")
+file(WRITE "${OUT}.tmp" "// Generated at build time from ${IN} (Debian's console-data); do not edit.\n#include <cstdint>\nnamespace qv {\nextern const std::uint8_t kGlyphs8x16[4096];\nconst std::uint8_t kGlyphs8x16[4096] = {${bytes}};\n}  // namespace qv\n")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")

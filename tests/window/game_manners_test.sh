@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The game's manners in a real X window where no sound device exists: start-up to the first
+# screen within LIMIT_MS and without a word on the terminal, a silent beep, the middle button as
+# both buttons (a move on level 3), F12's screenshot equal to the headless runner's shot, and a
+# session recorded with --record that the headless runner replays to the same saved game.
+#
+# usage: game_manners_test.sh quorvinta quorvinta-headless LIMIT_MS
+set -uo pipefail
+
+usage="usage: game_manners_test.sh quorvinta quorvinta-headless LIMIT_MS"
+game=${1:?$usage}
+runner=${2:?$usage}
+limit_ms=${3:?$usage}
+work=$(mktemp -d)
+game_pid=
+xvfb_pid=
+watchdog_pid=
+
+cleanup() {
+  [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
+  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'echo "FAIL: the test took longer than 100 seconds"; exit 1' TERM
+(
+  sleep 100
+  kill -TERM $$
+) >/dev/null 2>&1 &
+watchdog_pid=$!
+
+fail() {
+  echo "FAIL: $*"
+  [ -s "$work/err" ] && head -20 "$work/err"
+  exit 1
+}
+
+for tool in Xvfb xdotool xwininfo import convert cmp file; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/bootstrap installs it)"
+done
+
+source "$(dirname "$0")/x_server.sh"
+start_x_server 1280x1024
+source "$(dirname "$0")/game_window.sh"
+export QV_SCALE=1
+# No sound device: SDL finds neither a sound server nor an ALSA card.
+unset SDL_AUDIODRIVER AUDIODEV
+export PULSE_SERVER="unix:$work/no-sound-server" ALSA_CONFIG_PATH="$work/no-alsa.conf"
+: >"$ALSA_CONFIG_PATH"
+
+# Multi level interactive, two players.
+record='\x02\x00\x02\x00\x01\x00\x00\x00\x00\x001           \x00\x00'
+
+# ---- Start-up: the time until the main menu is shown, the best of three starts (the machine
+# may be busy with other work), measured by the game from its start and by this script from
+# the launch.
+mkdir -p "$work/start"
+best=
+for _ in 1 2 3; do
+  : >"$work/err"
+  launched=$(date +%s%N)
+  (cd "$work/start" && QV_TIMING=1 exec "$game" x >"$work/out" 2>"$work/err") &
+  game_pid=$!
+  for _ in $(seq 2000); do
+    grep -q "first screen" "$work/err" && break
+    sleep 0.002
+  done
+  seen=$(date +%s%N)
+  line=$(grep "first screen" "$work/err") || fail "no first screen within 4 seconds"
+  inside=$(sed 's/.* shown \([0-9]*\) ms.*/\1/' <<<"$line")
+  outside=$(((seen - launched) / 1000000))
+  echo "start-up to the main menu: ${inside} ms in the game, ${outside} ms from the launch"
+  [ -z "$best" ] || [ "$inside" -lt "$best" ] && best=$inside
+  kill -TERM "$game_pid"
+  wait_end
+  [ "$(grep -cv "first screen" "$work/err")" -eq 0 ] || fail "start-up wrote to the terminal"
+done
+[ "$best" -le "$limit_ms" ] || fail "start-up took $best ms, more than $limit_ms"
+echo "start-up: ok (best $best ms)"
+
+# ---- What the headless runner shows for the same game: LEVEL, START, START, then a click with
+# both buttons on (7, 10), which plays its inner hexagon, level 3.
+mkdir -p "$work/headless" "$work/window" "$work/replay"
+printf "$record" >"$work/headless/QUORVINT.TMP"
+printf "$record" >"$work/window/QUORVINT.TMP"
+printf "$record" >"$work/replay/QUORVINT.TMP"
+cat >"$work/headless/script" <<'SCRIPT'
+args x
+wait 300
+click 226 450
+wait 100
+click 354 450
+wait 100
+click 34 450
+wait 300
+move 280 194
+wait 50
+click 280 194 both
+wait 300
+move 320 470
+wait 100
+shot level3.png
+SCRIPT
+(cd "$work/headless" && "$runner" script >/dev/null) || fail "the headless runner failed"
+
+start_game "$work/window" --record "$work/session" x
+timeout 5 xdotool windowfocus --sync "$wid" || fail "the window did not take the focus"
+# A character the game has no glyph for beeps; there is no sound device to hear it on.
+xdotool type 'é€'
+sleep 0.3
+click 226 450  # LEVEL
+click 354 450  # START: the game menu
+click 34 450   # START: player 1 to move
+xdotool mousemove $((win_x + 280)) $((win_y + 194))
+sleep 0.3
+xdotool click 2
+sleep 0.4
+xdotool mousemove $((win_x + 320)) $((win_y + 470))
+wait_like "$work/headless/level3.png" 640x416+0+0 "the middle button did not play (7, 10) on level 3"
+echo "the middle button: ok"
+
+# ---- F12 saves what the window shows, as the headless runner's shot writes it.
+xdotool key F12
+shot=
+for _ in $(seq 50); do
+  shot=$(ls "$work/window"/quorvinta-*.png 2>/dev/null | head -1)
+  [ -n "$shot" ] && break
+  sleep 0.1
+done
+[ -n "$shot" ] || fail "F12 saved no screenshot"
+grep -q "screenshot saved as $shot" "$work/err" || fail "F12 did not say where the shot went"
+file "$shot" | grep -q "8-bit colormap" || fail "the screenshot is no palette PNG: $(file "$shot")"
+board_and_text "$shot" "$work/f12.rgb"
+board_and_text "$work/headless/level3.png" "$work/level3.rgb"
+cmp -s "$work/f12.rgb" "$work/level3.rgb" || fail "F12's shot differs from the headless runner's"
+[ "$(identify -format %wx%h "$shot")" = 640x480 ] || fail "the screenshot is not 640x480"
+echo "F12: ok"
+
+# ---- The recorded session replays to the same game: SAVE, then the window is closed (the
+# runner keeps no settings when its script runs out, so only the saved game is compared).
+click 482 450  # SAVE
+for _ in $(seq 50); do
+  [ -s "$work/window/SAVEGAME.QRV" ] && break
+  sleep 0.1
+done
+[ -s "$work/window/SAVEGAME.QRV" ] || fail "SAVE wrote nothing"
+kill -TERM "$game_pid"
+wait_end
+[ -z "$(grep -v 'screenshot saved as' "$work/err")" ] || fail "the game wrote to the terminal"
+(cd "$work/replay" && "$runner" "$work/session" >/dev/null) || fail "the recording does not run"
+cmp -s "$work/window/SAVEGAME.QRV" "$work/replay/SAVEGAME.QRV" ||
+  fail "the recorded session replays to another game: $(od -An -tx1 "$work/replay/SAVEGAME.QRV" | head -2)"
+echo "a recorded session: ok"
+echo "PASS"
