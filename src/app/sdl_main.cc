@@ -41,6 +41,7 @@ void PrintUsage(std::ostream& out) {
          "  QV_SCALE=N            the window scale when --scale is not given\n"
          "  QV_DISPLAY=MODES      the screen modes the display offers: \"12 9\" (the default),\n"
          "                        \"12\", \"9\" or \"none\"; --ega stands for \"9\"\n"
+         "  QV_TIMING=1           say on stderr how long start-up took to the first screen\n"
          "  SDL_VIDEODRIVER       SDL's video driver (x11, wayland, ...)\n";
 }
 

@@ -54,8 +54,7 @@ bool ReadPng(const std::uint8_t* data, std::size_t size, ArgbPicture& picture) {
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, data, size)) return false;
   // BGRA bytes in memory are 0xAARRGGBB words on a little-endian machine, ARGB on a big one.
-  image.format =
-      std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
+  image.format = std::endian::native == std::endian::little ? PNG_FORMAT_BGRA : PNG_FORMAT_ARGB;
   picture.width = static_cast<int>(image.width);
   picture.height = static_cast<int>(image.height);
   picture.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);

@@ -1,6 +1,4 @@
 // A session recorded as a script of the headless runner replays to the same game.
-#include "platform/recording_backend.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 
 #include "app/program.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/recording_backend.h"
 
 namespace qv {
 namespace {
@@ -24,7 +23,10 @@ std::string ReadAll(const fs::path& path) {
 }
 
 // Multi level interactive, two players.
-const std::string kTwoPlayers("\x02\x00\x02\x00\x01\x00\x00\x00\x00\x00" "1           \x00\x00", 24);
+const std::string kTwoPlayers(
+    "\x02\x00\x02\x00\x01\x00\x00\x00\x00\x00"
+    "1           \x00\x00",
+    24);
 
 // Two players in a three-level game: a move on level 3 with both buttons, one on level 2 with
 // the right, an illegal click, SAVE, then the window is closed.
@@ -111,7 +113,7 @@ TEST(RecordingKeyNames, AreThoseOfTheScriptsKeyCommand) {
     int key;
     const char* name;
   } kCases[] = {{13, "Enter"}, {27, "Escape"}, {8, "Backspace"}, {9, "Tab"}, {' ', "Space"},
-                {'a', "a"},    {'~', "~"},     {'#', ""},         {3, ""},   {0x81, ""}};
+                {'a', "a"},    {'~', "~"},     {'#', ""},        {3, ""},    {0x81, ""}};
   for (const auto& c : kCases) EXPECT_EQ(RecordingBackend::KeyName(c.key), c.name) << c.key;
 }
 

@@ -1,10 +1,9 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <time.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <csignal>
@@ -85,8 +84,7 @@ void QuietAlsa() {
   void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
   if (!alsa) return;  // without ALSA there is nothing to quieten
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  auto set_handler =
-      reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  auto set_handler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
   if (set_handler) set_handler(SilentAlsaError);
   // The library stays loaded, as the handler must stay set for SDL's use of it.
 }
