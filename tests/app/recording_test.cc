@@ -112,9 +112,9 @@ TEST(RecordingKeyNames, AreThoseOfTheScriptsKeyCommand) {
   const struct {
     int key;
     const char* name;
-  } kCases[] = {{13, "Enter"}, {27, "Escape"}, {8, "Backspace"}, {9, "Tab"}, {' ', "Space"},
-                {'a', "a"},    {'~', "~"},     {'#', ""},        {3, ""},    {0x81, ""}};
-  for (const auto& c : kCases) EXPECT_EQ(RecordingBackend::KeyName(c.key), c.name) << c.key;
+  } cases[] = {{13, "Enter"}, {27, "Escape"}, {8, "Backspace"}, {9, "Tab"}, {' ', "Space"},
+               {'a', "a"},    {'~', "~"},     {'#', ""},        {3, ""},    {0x81, ""}};
+  for (const auto& c : cases) EXPECT_EQ(RecordingBackend::KeyName(c.key), c.name) << c.key;
 }
 
 }  // namespace
