@@ -52,12 +52,12 @@ export PULSE_SERVER="unix:$work/no-sound-server" ALSA_CONFIG_PATH="$work/no-alsa
 # Multi level interactive, two players.
 record='\x02\x00\x02\x00\x01\x00\x00\x00\x00\x001           \x00\x00'
 
-# ---- Start-up: the time until the main menu is shown, the best of three starts (the machine
+# ---- Start-up: the time until the main menu is shown, the best of five starts (the machine
 # may be busy with other work), measured by the game from its start and by this script from
 # the launch.
 mkdir -p "$work/start"
 best=
-for _ in 1 2 3; do
+for _ in 1 2 3 4 5; do
   : >"$work/err"
   launched=$(date +%s%N)
   (cd "$work/start" && QV_TIMING=1 exec "$game" x >"$work/out" 2>"$work/err") &

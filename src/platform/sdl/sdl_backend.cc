@@ -153,10 +153,21 @@ SdlBackend::SdlBackend(std::string command_line, SdlOptions options)
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kDisplayWidth, kDisplayHeight};
     scale = InitialScale(usable.w, usable.h);
   }
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  // SDL's first choice of renderer is OpenGL, which needs a window made for it: made without,
+  // the window would be made a second time when the renderer comes, a good part of start-up.
+  const char* render_driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool gl_first = !render_driver || std::strncmp(render_driver, "opengl", 6) == 0;
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kDisplayWidth * scale, kDisplayHeight * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                 (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+                             flags | (gl_first ? SDL_WINDOW_OPENGL : 0));
+  if (!window_ && gl_first) {
+    // No OpenGL here: a plain window, for the renderer SDL finds instead.
+    window_ =
+        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         kDisplayWidth * scale, kDisplayHeight * scale, flags);
+  }
   if (!window_) {
     SDL_Quit();
     throw SdlFailure("SDL window");
