@@ -67,13 +67,16 @@ echo "a stop while a start-up error waits: ok"
 # ---- No display, and no video driver asked for: SDL's invisible fallback offers no screen mode.
 mkdir -p "$work/no_display"
 (cd "$work/no_display" &&
-  timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$game" x \
+  timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "$game" x \
     >"$work/out" 2>"$work/err")
 status=$?
 [ "$status" -eq 1 ] || fail "without a display the game ended with status $status, not 1"
 grep -qx 'Quorvinta requires EGA/VGA graphics.' "$work/out" ||
   fail "without a display the game said: $(cat "$work/out")"
 [ -z "$(ls -A "$work/no_display")" ] || fail "without a display the game made files"
+# The probe of the display servers that are not there says nothing of its own.
+[ "$(cat "$work/err")" = "quorvinta: no display could be opened" ] ||
+  fail "without a display the terminal got: $(head -5 "$work/err")"
 echo "no display: ok"
 
 # ---- The X server goes away in the main menu, after LEVEL: the settings are kept.

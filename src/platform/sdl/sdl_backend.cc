@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +90,22 @@ void QuietAlsa() {
   // The library stays loaded, as the handler must stay set for SDL's use of it.
 }
 
+// Without XDG_RUNTIME_DIR no Wayland compositor can be reached (unless WAYLAND_DISPLAY names its
+// socket by a full path), yet SDL's probe of it makes libwayland write "XDG_RUNTIME_DIR is
+// invalid or not set" on the terminal: its log is silenced then.
+void SilentWaylandLog(const char* /*format*/, va_list /*args*/) {}
+
+void QuietUnreachableWayland() {
+  const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  if ((runtime_dir && *runtime_dir) || (display && display[0] == '/')) return;
+  void* wayland = dlopen("libwayland-client.so.0", RTLD_LAZY);
+  if (!wayland) return;
+  auto set_handler = reinterpret_cast<void (*)(void (*)(const char*, va_list))>(
+      dlsym(wayland, "wl_log_set_handler_client"));
+  if (set_handler) set_handler(SilentWaylandLog);
+}
+
 bool SamePointer(const PointerImage& a, const PointerImage& b) {
   if (a.visible != b.visible) return false;
   if (!a.visible) return true;  // a hidden pointer's shape and place do not show
@@ -136,6 +153,7 @@ SdlBackend::SdlBackend(std::string command_line, SdlOptions options)
   if (const char* timing = std::getenv("QV_TIMING"); timing && *timing) {
     timing_from_ms_ = static_cast<std::int64_t>(SDL_GetTicks64());
   }
+  QuietUnreachableWayland();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw SdlFailure("SDL video");
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");
