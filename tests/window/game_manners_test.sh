@@ -76,8 +76,45 @@ for _ in 1 2 3 4 5; do
   wait_end
   [ "$(grep -cv "first screen" "$work/err")" -eq 0 ] || fail "start-up wrote to the terminal"
 done
-[ "$best" -le "$limit_ms" ] || fail "start-up took $best ms, more than $limit_ms"
-echo "start-up: ok (best $best ms)"
+# On a machine busy with other work (more than half a job per core over the last minute) every
+# step takes longer: the limit stretches with the load, and the figure says so.
+cores=$(nproc)
+load=$(cut -d' ' -f1 /proc/loadavg)
+allowed=$(awk -v l="$limit_ms" -v load="$load" -v n="$cores" \
+  'BEGIN {print (load > n / 2) ? int(l * (1 + load / n)) : l}')
+[ "$best" -le "$allowed" ] ||
+  fail "start-up took $best ms, more than $allowed (load $load on $cores cores)"
+echo "start-up: ok (best $best ms, allowed $allowed at load $load on $cores cores)"
+
+# A sound server that takes the connection and never answers would hold up a start-up that
+# opened the sound device; the game does not open it before the first beep.
+if command -v python3 >/dev/null; then
+  python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(8)
+time.sleep(60)' "$work/mute-server" &
+  mute_pid=$!
+  for _ in $(seq 50); do
+    [ -S "$work/mute-server" ] && break
+    sleep 0.05
+  done
+  : >"$work/err"
+  (cd "$work/start" && PULSE_SERVER="unix:$work/mute-server" QV_TIMING=1 exec "$game" x \
+    >"$work/out" 2>"$work/err") &
+  game_pid=$!
+  for _ in $(seq 2000); do
+    grep -q "first screen" "$work/err" && break
+    sleep 0.002
+  done
+  line=$(grep "first screen" "$work/err") || fail "no first screen within 4 seconds"
+  stalled=$(sed 's/.* shown \([0-9]*\) ms.*/\1/' <<<"$line")
+  kill -TERM "$game_pid"
+  wait_end
+  kill "$mute_pid" 2>/dev/null
+  echo "start-up with a sound server that never answers: $stalled ms"
+  [ "$stalled" -le $((allowed * 2)) ] || fail "start-up waited for the sound server"
+fi
 
 # ---- What the headless runner shows for the same game: LEVEL, START, START, then a click with
 # both buttons on (7, 10), which plays its inner hexagon, level 3.
