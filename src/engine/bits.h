@@ -6,17 +6,21 @@
 
 namespace qv::engine {
 
-// Without a popcount instruction in the target, std::popcount becomes a library call; the
-// arithmetic form inlined here is several times quicker than that call.
-constexpr int PopCount(std::uint64_t x) {
-#if defined(__POPCNT__) || !defined(__x86_64__)
-  return std::popcount(x);
+// The engine is built for any x86-64, and its hot functions (QV_ENGINE_HOT) come twice: once
+// for a processor with a popcount instruction and once without, the one to run picked when the
+// program is loaded. The compiler turns the arithmetic form below into that instruction in the
+// first, and keeps it, several times quicker than a library call, in the second.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__POPCNT__)
+#define QV_ENGINE_HOT __attribute__((target_clones("popcnt", "default")))
 #else
+#define QV_ENGINE_HOT
+#endif
+
+constexpr int PopCount(std::uint64_t x) {
   x = x - ((x >> 1) & 0x5555555555555555ULL);
   x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
   x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
   return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
-#endif
 }
 
 // A set of places of one level: 192 bits in three words. Bit i is the place whose index
@@ -35,6 +39,8 @@ struct Bits {
   constexpr bool Has(int i) const {
     return static_cast<unsigned>(i) < kSize && ((w[i >> 6] >> (i & 63)) & 1) != 0;
   }
+  // The same for an index known to lie in 0..191.
+  constexpr bool HasIn(int i) const { return ((w[i >> 6] >> (i & 63)) & 1) != 0; }
   constexpr void Add(int i) { w[i >> 6] |= std::uint64_t{1} << (i & 63); }
   constexpr bool Empty() const { return (w[0] | w[1] | w[2]) == 0; }
   constexpr bool Any() const { return !Empty(); }

@@ -57,7 +57,7 @@ Evaluator::Evaluator(GameType, bool wrap_rule) : wrap_rule_(wrap_rule) {
   while (r.Any()) cell_weight_[r.PopFirst()] -= kRiskWeight;
 }
 
-int Evaluator::operator()(const Position& position) const {
+QV_ENGINE_HOT int Evaluator::operator()(const Position& position) const {
   const int me = position.to_move;
   const int them = 1 - me;
   int score = 0;

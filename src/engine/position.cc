@@ -4,14 +4,14 @@ namespace qv::engine {
 
 namespace {
 
-std::uint64_t SplitMix(std::uint64_t& state) {
+constexpr std::uint64_t SplitMix(std::uint64_t& state) {
   std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
   z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
   z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
   return z ^ (z >> 31);
 }
 
-ZobristKeys MakeZobrist() {
+constexpr ZobristKeys MakeZobrist() {
   ZobristKeys keys;
   std::uint64_t state = 0x51ed2701a3c0ffeeULL;  // fixed, so keys and searches repeat exactly
   for (auto& side : keys.piece) {
@@ -23,22 +23,29 @@ ZobristKeys MakeZobrist() {
   return keys;
 }
 
-std::uint64_t FlipKey(int level, Bits flipped) {
-  const ZobristKeys& z = Zobrist();
-  std::uint64_t key = 0;
-  while (flipped.Any()) {
-    const int i = flipped.PopFirst();
-    key ^= z.piece[0][level][i] ^ z.piece[1][level][i];
+// Made by the compiler, so that a move reads them without a check that they are made.
+constexpr ZobristKeys kZobristKeys = MakeZobrist();
+
+// What turning a piece over changes in the key: it leaves one side and joins the other.
+constexpr std::array<std::array<std::uint64_t, Bits::kSize>, kLevels> kFlipKeys = [] {
+  std::array<std::array<std::uint64_t, Bits::kSize>, kLevels> keys{};
+  for (int level = 0; level < kLevels; ++level) {
+    for (int i = 0; i < Bits::kSize; ++i) {
+      keys[level][i] = kZobristKeys.piece[0][level][i] ^ kZobristKeys.piece[1][level][i];
+    }
   }
+  return keys;
+}();
+
+inline std::uint64_t FlipKey(int level, Bits flipped) {
+  std::uint64_t key = 0;
+  while (flipped.Any()) key ^= kFlipKeys[level][flipped.PopFirst()];
   return key;
 }
 
 }  // namespace
 
-const ZobristKeys& Zobrist() {
-  static const ZobristKeys kKeys = MakeZobrist();
-  return kKeys;
-}
+const ZobristKeys& Zobrist() { return kZobristKeys; }
 
 CellRef ToCellRef(Move move) {
   if (move.IsPass()) return {};
@@ -50,20 +57,6 @@ CellRef ToCellRef(Move move) {
 Move FromCellRef(const CellRef& cell) {
   if (!IsCell(cell)) return Move::Pass();
   return Move::At(cell.level - 1, IndexOf(cell.x, cell.y));
-}
-
-int Position::PieceBalance() const {
-  int balance = 0;
-  for (int level = 0; level < levels; ++level) {
-    balance += pieces[0][level].Count() - pieces[1][level].Count();
-  }
-  return balance;
-}
-
-int Position::EmptyCount() const {
-  int empty = 0;
-  for (int level = 0; level < levels; ++level) empty += Empty(level).Count();
-  return empty;
 }
 
 std::uint64_t ComputeKey(const Position& position) {
@@ -110,10 +103,6 @@ Board ToBoard(const Position& position) {
   return board;
 }
 
-Bits LegalMoves(const Position& position, int level) {
-  return LegalMovesOf(position, level, position.to_move);
-}
-
 namespace {
 
 template <int kStep>
@@ -134,10 +123,53 @@ inline Bits Towards(Bits set) {
   }
 }
 
-// All six directions at once: the runs grow side by side, so the loop lasts as long as the longest
-// run and the steps of different directions overlap in the processor.
+// The direction that leads back: up and down, upper left and lower right, upper right and lower
+// left.
+constexpr std::array<int, 6> kOpposite = {1, 0, 4, 5, 2, 3};
+
+// For each direction, the empty cells from which a run of opponent pieces that way ends on an
+// own piece. The runs of all six directions grow from the own pieces side by side, so the loop
+// lasts as long as the longest run and the steps of different directions overlap in the
+// processor.
 template <bool kWrap>
-Bits PlaneMoves(Bits own, Bits opponent, Bits empty) {
+inline std::array<Bits, 6> ClosedRuns(Bits own, Bits opponent, Bits empty) {
+  Bits r0 = Towards<0, kWrap>(own) & opponent;
+  Bits r1 = Towards<1, kWrap>(own) & opponent;
+  Bits r2 = Towards<2, kWrap>(own) & opponent;
+  Bits r3 = Towards<3, kWrap>(own) & opponent;
+  Bits r4 = Towards<4, kWrap>(own) & opponent;
+  Bits r5 = Towards<5, kWrap>(own) & opponent;
+  std::array<Bits, 6> reached;  // [direction from the own piece]
+  while ((r0 | r1 | r2 | r3 | r4 | r5).Any()) {
+    r0 = Towards<0, kWrap>(r0);
+    r1 = Towards<1, kWrap>(r1);
+    r2 = Towards<2, kWrap>(r2);
+    r3 = Towards<3, kWrap>(r3);
+    r4 = Towards<4, kWrap>(r4);
+    r5 = Towards<5, kWrap>(r5);
+    reached[0] |= r0;
+    reached[1] |= r1;
+    reached[2] |= r2;
+    reached[3] |= r3;
+    reached[4] |= r4;
+    reached[5] |= r5;
+    r0 &= opponent;
+    r1 &= opponent;
+    r2 &= opponent;
+    r3 &= opponent;
+    r4 &= opponent;
+    r5 &= opponent;
+  }
+  std::array<Bits, 6> closed;
+  for (int d = 0; d < 6; ++d) closed[kOpposite[d]] = reached[d] & empty;
+  return closed;
+}
+
+// The union of the closed runs: the runs of all six directions grow from the own pieces side by
+// side, so the loop lasts as long as the longest run and the steps of different directions
+// overlap in the processor.
+template <bool kWrap>
+inline Bits PlaneMoves(Bits own, Bits opponent, Bits empty) {
   Bits r0 = Towards<0, kWrap>(own) & opponent;
   Bits r1 = Towards<1, kWrap>(own) & opponent;
   Bits r2 = Towards<2, kWrap>(own) & opponent;
@@ -163,34 +195,57 @@ Bits PlaneMoves(Bits own, Bits opponent, Bits empty) {
   return moves & empty;
 }
 
+// The cells from which the CrossLine with this step captures: the middle level's piece one step
+// on, and an own piece on the other outer level two steps on.
 template <int kStep>
 inline Bits CrossMoves(Bits far, Bits middle) {
   return StepBy<-kStep>(middle & StepBy<-kStep>(far));
 }
 
-}  // namespace
+inline std::array<Bits, 7> CrossCaptures(Bits far, Bits middle) {
+  return {middle & far,
+          CrossMoves<kCrossSteps[1]>(far, middle),
+          CrossMoves<kCrossSteps[2]>(far, middle),
+          CrossMoves<kCrossSteps[3]>(far, middle),
+          CrossMoves<kCrossSteps[4]>(far, middle),
+          CrossMoves<kCrossSteps[5]>(far, middle),
+          CrossMoves<kCrossSteps[6]>(far, middle)};
+}
 
-Bits LegalMovesOf(const Position& position, int level, int side) {
+// Whether the moves of `level` also capture along the CrossLines: on the outer levels of the
+// Multi level interactive game.
+inline bool CrossesFrom(const Position& position, int level) {
+  return position.CrossLines() && level != 1;
+}
+
+inline Bits LegalSet(const Position& position, int level, int side) {
   if (level >= position.levels) return {};
   const Bits own = position.pieces[side][level];
   const Bits opponent = position.pieces[1 - side][level];
   const Bits empty = position.Empty(level);
   Bits moves = position.wrap_rule ? PlaneMoves<true>(own, opponent, empty)
                                   : PlaneMoves<false>(own, opponent, empty);
-  if (position.CrossLines() && level != 1) {
-    const Bits far = position.pieces[side][2 - level];
-    const Bits middle = position.pieces[1 - side][1];
-    const Bits cross = (middle & far) | CrossMoves<1>(far, middle) | CrossMoves<-1>(far, middle) |
-                       CrossMoves<12>(far, middle) | CrossMoves<-12>(far, middle) |
-                       CrossMoves<11>(far, middle) | CrossMoves<-11>(far, middle);
-    moves |= cross & empty;
+  if (CrossesFrom(position, level)) {
+    const std::array<Bits, 7> cross =
+        CrossCaptures(position.pieces[side][2 - level], position.pieces[1 - side][1]);
+    moves |= (cross[0] | cross[1] | cross[2] | cross[3] | cross[4] | cross[5] | cross[6]) & empty;
   }
   return moves;
 }
 
-bool HasLegalMove(const Position& position) {
+}  // namespace
+
+Bits LegalMoves(const Position& position, int level) {
+  return LegalSet(position, level, position.to_move);
+}
+
+QV_ENGINE_HOT Bits LegalMovesOf(const Position& position, int level, int side) {
+  return LegalSet(position, level, side);
+}
+
+QV_ENGINE_HOT bool HasLegalMove(const Position& position) {
   for (int level = 0; level < position.levels; ++level) {
-    if (LegalMoves(position, level).Any()) return true;
+    if (LegalSet(position, level, position.to_move).Any()) return true;
   }
   return false;
 }
@@ -225,38 +280,12 @@ inline void AddRingRun(int at, Bits own, Bits opponent, Bits& flips) {
   if (own.Has(i)) flips |= run;
 }
 
-// Counting alone, for the gains: the same walks without building the sets.
-template <int kStep>
-inline int RunLength(int at, Bits own, Bits opponent) {
-  int i = at + kStep;
-  int n = 0;
-  while (opponent.Has(i)) {
-    ++n;
-    i += kStep;
-  }
-  return own.Has(i) ? n : 0;
-}
-
-template <int kDirection>
-inline int RingRunLength(int at, Bits own, Bits opponent) {
-  const auto& next = kRing.next[kDirection];
-  int i = next[at];
-  int n = 0;
-  while (opponent.Has(i)) {
-    ++n;
-    i = next[i];
-  }
-  return own.Has(i) ? n : 0;
-}
-
 template <int kStep>
 inline void AddCross(int at, Bits far, Bits middle, Bits& flips) {
   if (middle.Has(at + kStep) && far.Has(at + 2 * kStep)) flips.Add(at + kStep);
 }
 
-}  // namespace
-
-Flips FlipsOf(const Position& position, Move move) {
+inline Flips FlipsAt(const Position& position, Move move) {
   Flips flips;
   if (move.IsPass()) return flips;
   const int level = move.Level();
@@ -275,7 +304,7 @@ Flips FlipsOf(const Position& position, Move move) {
   AddRun<kSteps[3]>(at, own, opponent, flips.plane);
   AddRun<kSteps[4]>(at, own, opponent, flips.plane);
   AddRun<kSteps[5]>(at, own, opponent, flips.plane);
-  if (position.CrossLines() && level != 1) {
+  if (CrossesFrom(position, level)) {
     const Bits far = position.pieces[position.to_move][2 - level];
     const Bits middle = position.Opponent(1);
     AddCross<kCrossSteps[0]>(at, far, middle, flips.middle);
@@ -289,74 +318,100 @@ Flips FlipsOf(const Position& position, Move move) {
   return flips;
 }
 
-namespace {
+// A count for every place at once, bit-sliced: bit p of the count of place i is bit i of
+// plane p. The planes hold counts up to 127, more than a move can capture.
+struct PlaceCounts {
+  std::array<Bits, 7> plane{};
 
-// The pieces a legal move at `at` captures.
-int CapturedBy(const Position& position, int level, int at) {
+  // Adds one to the count of every place in `set`.
+  void Add(Bits set) {
+    for (Bits& p : plane) {
+      if (set.Empty()) return;
+      const Bits carry = p & set;
+      p ^= set;
+      set = carry;
+    }
+  }
+  int At(int i) const {
+    int n = 0;
+    for (int p = 0; p < static_cast<int>(plane.size()); ++p) n |= plane[p].HasIn(i) << p;
+    return n;
+  }
+};
+
+// Adds to the count of each cell of `closed` the length of its run in direction kDirection: the
+// cells whose k-th place that way is still an opponent's piece gain one for each k.
+template <int kDirection, bool kWrap>
+inline void CountRuns(Bits closed, Bits opponent, PlaceCounts& counts) {
+  constexpr int kBack = kOpposite[kDirection];
+  Bits ahead = Towards<kBack, kWrap>(opponent);  // the places k steps before an opponent's piece
+  Bits run = closed & ahead;
+  while (run.Any()) {
+    counts.Add(run);
+    ahead = Towards<kBack, kWrap>(ahead);
+    run &= ahead;
+  }
+}
+
+// The gains of every legal move of one level, counted for all cells at once.
+template <bool kWrap>
+inline int LevelGains(const Position& position, int level, MoveGain* out) {
   const Bits own = position.Own(level);
   const Bits opponent = position.Opponent(level);
-  int n = RunLength<kSteps[2]>(at, own, opponent) + RunLength<kSteps[3]>(at, own, opponent) +
-          RunLength<kSteps[4]>(at, own, opponent) + RunLength<kSteps[5]>(at, own, opponent);
-  if (position.wrap_rule) {
-    n += RingRunLength<kUp>(at, own, opponent) + RingRunLength<kDown>(at, own, opponent);
-  } else {
-    n += RunLength<kSteps[kUp]>(at, own, opponent) + RunLength<kSteps[kDown]>(at, own, opponent);
+  const Bits empty = position.Empty(level);
+  const std::array<Bits, 6> closed = ClosedRuns<kWrap>(own, opponent, empty);
+  Bits moves = closed[0] | closed[1] | closed[2] | closed[3] | closed[4] | closed[5];
+  PlaceCounts counts;
+  if (CrossesFrom(position, level)) {
+    const std::array<Bits, 7> cross =
+        CrossCaptures(position.pieces[position.to_move][2 - level], position.Opponent(1));
+    for (const Bits& c : cross) {
+      counts.Add(c & empty);
+      moves |= c & empty;
+    }
   }
-  if (position.CrossLines() && level != 1) {
-    const Bits far = position.pieces[position.to_move][2 - level];
-    const Bits middle = position.Opponent(1);
-    for (int step : kCrossSteps) n += middle.Has(at + step) && far.Has(at + 2 * step);
+  if (moves.Empty()) return 0;
+  CountRuns<0, kWrap>(closed[0], opponent, counts);
+  CountRuns<1, kWrap>(closed[1], opponent, counts);
+  CountRuns<2, kWrap>(closed[2], opponent, counts);
+  CountRuns<3, kWrap>(closed[3], opponent, counts);
+  CountRuns<4, kWrap>(closed[4], opponent, counts);
+  CountRuns<5, kWrap>(closed[5], opponent, counts);
+  int n = 0;
+  while (moves.Any()) {
+    const int at = moves.PopFirst();
+    out[n++] = MoveGain{Move::At(level, at), counts.At(at) + 1};
   }
   return n;
 }
 
 }  // namespace
 
+QV_ENGINE_HOT Flips FlipsOf(const Position& position, Move move) { return FlipsAt(position, move); }
+
 int GainOf(const Position& position, Move move) {
-  const int captured = FlipsOf(position, move).Count();
+  const int captured = FlipsAt(position, move).Count();
   return captured > 0 ? captured + 1 : 0;
 }
 
-int CountAllGains(const Position& position, std::array<MoveGain, kMaxMoves>& out) {
+QV_ENGINE_HOT int CountAllGains(const Position& position, std::array<MoveGain, kMaxMoves>& out) {
   int n = 0;
   for (int level = 0; level < position.levels; ++level) {
-    Bits moves = LegalMoves(position, level);
-    while (moves.Any()) {
-      const int at = moves.PopFirst();
-      out[n++] = MoveGain{Move::At(level, at), CapturedBy(position, level, at) + 1};
-    }
+    n += position.wrap_rule ? LevelGains<true>(position, level, out.data() + n)
+                            : LevelGains<false>(position, level, out.data() + n);
   }
   return n;
 }
 
-std::uint64_t Perft(Position& position, int depth) {
-  if (depth == 0) return 1;
-  std::uint64_t paths = 0;
-  bool any = false;
-  Undo undo;
-  for (int level = 0; level < position.levels; ++level) {
-    Bits moves = LegalMoves(position, level);
-    while (moves.Any()) {
-      any = true;
-      Play(position, Move::At(level, moves.PopFirst()), undo);
-      paths += Perft(position, depth - 1);
-      Unplay(position, undo);
-    }
-  }
-  if (any) return paths;
-  Play(position, Move::Pass(), undo);
-  paths = HasLegalMove(position) ? Perft(position, depth - 1) : 1;
-  Unplay(position, undo);
-  return paths;
-}
+namespace {
 
-bool Play(Position& position, Move move, Undo& undo) {
-  const ZobristKeys& z = Zobrist();
+inline bool PlayAt(Position& position, Move move, Undo& undo) {
+  const ZobristKeys& z = kZobristKeys;
   undo.move = move;
   undo.key = position.key;
   undo.flips = {};
   if (!move.IsPass()) {
-    const Flips flips = FlipsOf(position, move);
+    const Flips flips = FlipsAt(position, move);
     if (flips.plane.Empty() && flips.middle.Empty()) return false;
     undo.flips = flips;
     const int me = position.to_move;
@@ -371,6 +426,33 @@ bool Play(Position& position, Move move, Undo& undo) {
   position.to_move ^= 1;
   position.key ^= z.player2_to_move;
   return true;
+}
+
+}  // namespace
+
+QV_ENGINE_HOT std::uint64_t Perft(Position& position, int depth) {
+  if (depth == 0) return 1;
+  std::uint64_t paths = 0;
+  bool any = false;
+  Undo undo;
+  for (int level = 0; level < position.levels; ++level) {
+    Bits moves = LegalSet(position, level, position.to_move);
+    while (moves.Any()) {
+      any = true;
+      PlayAt(position, Move::At(level, moves.PopFirst()), undo);
+      paths += Perft(position, depth - 1);
+      Unplay(position, undo);
+    }
+  }
+  if (any) return paths;
+  PlayAt(position, Move::Pass(), undo);
+  paths = HasLegalMove(position) ? Perft(position, depth - 1) : 1;
+  Unplay(position, undo);
+  return paths;
+}
+
+QV_ENGINE_HOT bool Play(Position& position, Move move, Undo& undo) {
+  return PlayAt(position, move, undo);
 }
 
 void Unplay(Position& position, const Undo& undo) {

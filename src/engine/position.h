@@ -50,8 +50,18 @@ struct Position {
   Bits Empty(int level) const { return kCells & ~(pieces[0][level] | pieces[1][level]); }
   bool CrossLines() const { return game_type == GameType::kMultiLevel; }
   // Pieces of player 1 minus pieces of player 2 over the levels in play.
-  int PieceBalance() const;
-  int EmptyCount() const;
+  int PieceBalance() const {
+    int balance = 0;
+    for (int level = 0; level < levels; ++level) {
+      balance += pieces[0][level].Count() - pieces[1][level].Count();
+    }
+    return balance;
+  }
+  int EmptyCount() const {
+    int empty = 0;
+    for (int level = 0; level < levels; ++level) empty += Empty(level).Count();
+    return empty;
+  }
 
   friend bool operator==(const Position&, const Position&) = default;
 };

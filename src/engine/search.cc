@@ -106,7 +106,7 @@ struct Searcher::Impl {
     std::swap(moves[from], moves[best]);
   }
 
-  int Pvs(int depth, int alpha, int beta, int ply, bool after_pass) {
+  QV_ENGINE_HOT int Pvs(int depth, int alpha, int beta, int ply, bool after_pass) {
     ++nodes;
     if (Stopped()) return 0;
     if (ply >= kMaxPly - 1) return (*eval)(pos);
@@ -148,6 +148,8 @@ struct Searcher::Impl {
       PickNext(moves, i, n);
       const Move m{moves[i].code};
       Play(pos, m, undo);
+      // The child looks its position up first thing; the table is far larger than the caches.
+      if (depth > 1) __builtin_prefetch(&table[pos.key & mask]);
       int score;
       if (i == 0) {
         score = -Pvs(depth - 1, -beta, -alpha, ply + 1, false);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -142,6 +144,18 @@ TEST(PositionPropertyTest, AgreesWithTheArrayRulesOnRandomPositions) {
     }
   }
   EXPECT_GT(moves_checked, 5000);
+}
+
+// The count that a processor without a popcount instruction runs.
+TEST(BitsTest, PopCountAgreesWithTheLibrary) {
+  std::mt19937_64 rng(11);
+  for (std::uint64_t x : {std::uint64_t{0}, ~std::uint64_t{0}, std::uint64_t{1} << 63}) {
+    EXPECT_EQ(PopCount(x), std::popcount(x)) << x;
+  }
+  for (int i = 0; i < 1000; ++i) {
+    const std::uint64_t x = rng() & rng();  // sparse and dense words alike
+    ASSERT_EQ(PopCount(x), std::popcount(x)) << x;
+  }
 }
 
 TEST(PositionTest, CellRefsAndMovesConvertBothWays) {
