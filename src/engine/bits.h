@@ -9,8 +9,9 @@ namespace qv::engine {
 // The engine is built for any x86-64, and its hot functions (QV_ENGINE_HOT) come twice: once
 // for a processor with a popcount instruction and once without, the one to run picked when the
 // program is loaded. The compiler turns the arithmetic form below into that instruction in the
-// first, and keeps it, several times quicker than a library call, in the second.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__POPCNT__)
+// first, and keeps it, several times quicker than a library call, in the second. Clang wants the
+// clones declared as such wherever they are called, so its builds (the fuzz targets) go without.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__POPCNT__)
 #define QV_ENGINE_HOT __attribute__((target_clones("popcnt", "default")))
 #else
 #define QV_ENGINE_HOT
