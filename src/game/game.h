@@ -66,6 +66,10 @@ struct MoveHistory {
   std::array<CellRef, kCapacity> moves{};
   int index = 0;
   int count = 0;
+  // The side that made the first turn of this game, kept from its start: the first mover
+  // setting may be changed while the game is suspended, and taking moves back or saving the
+  // game must still rebuild it as it was played.
+  bool player1_first = true;
 };
 
 struct Game {

@@ -1,5 +1,5 @@
-// The help window: a framed menu of topics in the middle of the 640x480 screen, worked with the
-// mouse alone, and the page of text behind each topic.
+// The help window: a framed menu of topics in the middle of the screen, worked with the mouse
+// alone, and the page of text behind each topic.
 
 #include "help/help_menu.h"
 
@@ -16,7 +16,7 @@
 namespace qv {
 namespace {
 
-// The window's screen block, and the viewport inside its double frame.
+// The window's screen block, and the viewport inside its double frame, at 640x480.
 constexpr int kLeft = 100, kTop = 70, kRight = 540, kBottom = 320;
 constexpr int kInnerLeft = 103, kInnerTop = 73, kInnerRight = 537, kInnerBottom = 317;
 
@@ -29,6 +29,11 @@ constexpr int kFirstRow = 11, kLastRow = 39, kFirstColumn = 14, kLastColumn = 67
 constexpr int kCentreX = 320, kCentreY = 240;
 constexpr int kStepPixels = 3;
 
+// At 640x350 the same window stands eight text rows higher, so that all of it, pages included,
+// lies above the button bar (y 256 against the bar's 312); it is placed on whole text rows so
+// that its text keeps the cells it has at 640x480.
+int RowShift(int screen_mode) { return screen_mode == 9 ? -8 : 0; }
+
 const char* const kTitle = "Quorvinta Ver 3.1  HELP MENU";
 const char* const kInstruction = "Select option with mouse and press either button.";
 
@@ -37,8 +42,8 @@ const char* const kInstruction = "Select option with mouse and press either butt
 // so that the text screen always says what the picture shows.
 class WindowCells {
  public:
-  explicit WindowCells(const TextScreen& text) {
-    for (int row = kFirstRow; row <= kLastRow; ++row) {
+  WindowCells(const TextScreen& text, int shift) : shift_(shift) {
+    for (int row = kFirstRow + shift; row <= kLastRow + shift; ++row) {
       for (int column = kFirstColumn; column <= kLastColumn; ++column) {
         size_t i = Index(row, column);
         cells_.push_back({text.chars()[i], text.colors()[i]});
@@ -47,14 +52,14 @@ class WindowCells {
   }
   void PutBack(TextScreen& text) const {
     size_t k = 0;
-    for (int row = kFirstRow; row <= kLastRow; ++row) {
+    for (int row = kFirstRow + shift_; row <= kLastRow + shift_; ++row) {
       for (int column = kFirstColumn; column <= kLastColumn; ++column, ++k) {
         text.PutCell(row, column, cells_[k].ch, cells_[k].color);
       }
     }
   }
-  static void Blank(TextScreen& text) {
-    for (int row = kFirstRow; row <= kLastRow; ++row) {
+  static void Blank(TextScreen& text, int shift) {
+    for (int row = kFirstRow + shift; row <= kLastRow + shift; ++row) {
       for (int column = kFirstColumn; column <= kLastColumn; ++column) {
         text.PutCell(row, column, ' ', text.colors()[Index(row, column)]);
       }
@@ -68,6 +73,7 @@ class WindowCells {
   static size_t Index(int row, int column) {
     return static_cast<size_t>(row - 1) * TextScreen::kColumns + static_cast<size_t>(column - 1);
   }
+  int shift_;
   std::vector<Cell> cells_;
 };
 
@@ -102,9 +108,9 @@ void PutTextBack(Platform& p, const TextPlace& place) {
   p.SetTextColor(place.color);
 }
 
-void ClearWindow(Platform& p) {
+void ClearWindow(Platform& p, int shift) {
   p.ClearViewport();
-  WindowCells::Blank(p.text());
+  WindowCells::Blank(p.text(), shift);
 }
 
 // Centred on column 40; a name of odd length would start half a column in, and the half goes to
@@ -113,39 +119,41 @@ int TopicColumn(std::string_view name) {
   return static_cast<int>(RoundHalfEven(40 - static_cast<double>(name.size()) / 2));
 }
 
-void DrawMenu(Platform& p, int selected) {
+void DrawMenu(Platform& p, int selected, int shift) {
   p.SetTextColor(14);
-  p.LocateText(11, 26);
+  p.LocateText(11 + shift, 26);
   p.PrintText(kTitle);
-  p.LocateText(39, 17);
+  p.LocateText(39 + shift, 17);
   p.PrintText(kInstruction);
   for (int topic = 1; topic <= kHelpTopics; ++topic) {
     std::string_view name = HelpTopicName(topic);
     p.SetTextColor(topic == selected ? 15 : 10);
-    p.LocateText(2 * topic + 13, TopicColumn(name));
+    p.LocateText(2 * topic + 13 + shift, TopicColumn(name));
     p.PrintText(name);
   }
 }
 
-void ShowPage(Platform& p, int topic) {
+void ShowPage(Platform& p, int topic, int shift) {
   p.SetTextColor(10);
-  int row = 12;
+  int row = 12 + shift;
   for (std::string_view line : HelpPage(topic)) {
-    if (row > 12 + 2 * (kHelpPageRows - 1)) break;
+    if (row > 12 + shift + 2 * (kHelpPageRows - 1)) break;
     p.LocateText(row, 15);
     p.PrintText(line);
     row += 2;
   }
 }
 
-void RunHelpWindow(Platform& p) {
-  const PixelBlock under = p.SaveBlock(kLeft, kTop, kRight, kBottom);
-  const WindowCells cells_under(p.text());
-  p.SetViewport(kLeft, kTop, kRight, kBottom);
-  ClearWindow(p);
-  p.OutlineBox(kLeft, kTop, kRight, kBottom, 15);
-  p.OutlineBox(kLeft + 2, kTop + 2, kRight - 2, kBottom - 2, 15);
-  p.SetViewport(kInnerLeft, kInnerTop, kInnerRight, kInnerBottom);
+void RunHelpWindow(Platform& p, int shift) {
+  const int dy = 8 * shift;
+  const int top = kTop + dy, bottom = kBottom + dy, centre_y = kCentreY + dy;
+  const PixelBlock under = p.SaveBlock(kLeft, top, kRight, bottom);
+  const WindowCells cells_under(p.text(), shift);
+  p.SetViewport(kLeft, top, kRight, bottom);
+  ClearWindow(p, shift);
+  p.OutlineBox(kLeft, top, kRight, bottom, 15);
+  p.OutlineBox(kLeft + 2, top + 2, kRight - 2, bottom - 2, 15);
+  p.SetViewport(kInnerLeft, kInnerTop + dy, kInnerRight, kInnerBottom + dy);
   p.SetTextWindow(1, p.text().rows());
 
   // Opened from the clock button, the press that opened the window may not have been taken yet.
@@ -155,12 +163,12 @@ void RunHelpWindow(Platform& p) {
 
   int selected = 1;
   bool redraw = true;
-  int reference_y = kCentreY;
+  int reference_y = centre_y;
   for (;;) {
     p.DisableTicks();
     if (redraw) {
-      DrawMenu(p, selected);
-      p.SetPointerPosition(kCentreX, kCentreY);
+      DrawMenu(p, selected, shift);
+      p.SetPointerPosition(kCentreX, centre_y);
       reference_y = p.PointerPosition().y;
       redraw = false;
     }
@@ -176,18 +184,18 @@ void RunHelpWindow(Platform& p) {
     selected = std::clamp(selected, 1, kHelpTopics);
     if (!ClickCounted(p)) continue;
     if (selected == 1) break;
-    ClearWindow(p);
-    ShowPage(p, selected);
+    ClearWindow(p, shift);
+    ShowPage(p, selected, shift);
     // The click that closes the page chooses nothing.
     while (!ClickCounted(p)) {
     }
-    ClearWindow(p);
+    ClearWindow(p, shift);
     redraw = true;
   }
 
   p.ResetViewport();
   cells_under.PutBack(p.text());
-  p.RestoreBlock(kLeft, kTop, under);
+  p.RestoreBlock(kLeft, top, under);
 }
 
 }  // namespace
@@ -198,11 +206,8 @@ void HelpMenu(Game& game) {
   p.DisableTicks();
   PointerHidden hidden(p);
   const TextPlace place = RememberText(p.text());
-  // The window exists only at 640x480; at 640x350 there is nothing to show.
-  if (game.settings.screen_mode != 9) {
-    RunHelpWindow(p);
-    PutTextBack(p, place);
-  }
+  RunHelpWindow(p, RowShift(game.settings.screen_mode));
+  PutTextBack(p, place);
 }
 
 }  // namespace qv

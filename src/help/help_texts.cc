@@ -80,12 +80,41 @@ constexpr std::string_view kPageText[] = {
     "if you are worrying about the others. The same goes",
     "for the MLI board.",
     "",
+    // BOARD SETUP OPTION
+    "BOARD in the main menu edits the starting position.",
+    "NEXT and PREV step through the built in layouts.",
+    "LOAD and SAVE read and write your own layouts as",
+    "files on disk (up to 8 letters, .QBS is added) and",
+    "LIST shows the ones there are.",
+    "Over the grid the left button places a piece of",
+    "player 1 and the right button one of player 2.",
+    "Both buttons together delete a piece. LEVEL picks",
+    "the level you place on and DEL empties that level.",
+    " ",
+    "When you QUIT you may keep the board as the start",
+    "of every new game.",
+    "",
     // DIFFICULTY LEVELS
     "There are 4 different difficulty levels :",
     "MOST PIECES just takes the move with the most number",
     "of pieces. It play's a reasonable game.",
     "RANDOM MOVE just selects a random move. It is very",
     "easy to beat. Even a 'c' programmer could do it. Na.",
+    "",
+    // GAME REPLAY OPTIONS
+    "AGAIN in the game menu replays the game in memory",
+    "from its starting position, one move a second.",
+    "Turns given away, timed out or forfeited pass",
+    "without a move. Click either button to stop it;",
+    "CONT then goes on from the position shown, and",
+    "the later moves are dropped once you play on.",
+    " ",
+    "BACK during your move takes back your last move",
+    "(and the computer's reply). SAVE in the game menu",
+    "keeps the whole game in QUORVINT.GAM, and LOAD",
+    "brings it back to continue, replay or take back.",
+    "Without it LOAD starts from the position that the",
+    "SAVE of the play bar wrote to SAVEGAME.QRV.",
     "",
     // PROGRAM INFORMATION
     "Quorvinta  Version 3.1",
@@ -112,10 +141,8 @@ constexpr std::string_view kPageText[] = {
     "",
 };
 
-// Where each topic's page starts, counted in pages of kPageText. Topics 7 and 9 have no lines
-// of their own: their pages start where the next topic's does, so BOARD SETUP OPTION shows the
-// difficulty levels and GAME REPLAY OPTIONS the program information, as the game always did.
-constexpr int kPageOfTopic[kHelpTopics] = {-1, 0, 1, 2, 3, 4, 5, 5, 6, 6, 7};
+// Where each topic's page starts, counted in pages of kPageText.
+constexpr int kPageOfTopic[kHelpTopics] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 }  // namespace
 

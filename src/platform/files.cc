@@ -436,6 +436,28 @@ std::string UpperCaseName(const std::string& name) {
 
 // ---------------------------------------------------------------------------------------------
 
+std::optional<std::string> ReadTextFile(const std::string& name, std::size_t limit,
+                                        ErrorReporter& errors) {
+  Opened opened = OpenByName(name, Access::kRead, errors);
+  if (opened.fd < 0) return std::nullopt;
+  std::string text;
+  std::array<char, 4096> buffer;
+  while (text.size() <= limit) {
+    const ssize_t n = ::read(opened.fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int code = FileErrorCode(errno);
+      CloseDescriptor(&opened.fd);
+      errors.Raise(code);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    text.append(buffer.data(), std::min(static_cast<std::size_t>(n), limit + 1 - text.size()));
+  }
+  CloseDescriptor(&opened.fd);
+  return text;
+}
+
 bool FileReplacement::Create(const std::string& target, const struct stat* old) {
   Abandon();
   // The temporary name is hidden, and its own ending keeps it out of a listing of "*.QBS"; the

@@ -33,6 +33,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,6 +72,13 @@ std::vector<std::string> ListFiles(const std::string& name_pattern, ErrorReporte
 // `names` laid out in columns across rows of `width` characters, as a wide directory listing
 // shows them: every column as wide as the longest name plus two blanks.
 std::vector<std::string> ListingRows(const std::vector<std::string>& names, int width = 80);
+
+// The bytes of the text file `name`, read whole, for a reader that takes the text apart on its
+// own. At most `limit` + 1 bytes are read, so that the caller sees a file too long for it and
+// can refuse it without holding more of it. An open or read failure raises one code and gives
+// nothing.
+std::optional<std::string> ReadTextFile(const std::string& name, std::size_t limit,
+                                        ErrorReporter& errors);
 
 // The temporary file that a file being written goes to until Commit() puts it in the file's
 // place. A binary or record file makes it at its first write, as a copy of the file, and then

@@ -1,7 +1,9 @@
 #include <array>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/guards.h"
+#include "play/game_files.h"
 #include "play/history.h"
 #include "play/play.h"
 #include "screen/buttons.h"
@@ -60,6 +62,58 @@ class GameMenuScreen {
     return Next::kRedraw;
   }
 
+  // The whole game to QUORVINT.GAM; as the play bar's SAVE, without a word unless it fails.
+  Next Save() {
+    SaveGameHistory(game_);
+    return Next::kPoll;
+  }
+
+  // QUORVINT.GAM, or else the position of SAVEGAME.QRV as the start of a new game. With neither
+  // there is nothing to load, and the click does nothing, as it always did.
+  Next Load() {
+    std::string name = FindNameIgnoringCase(kGameHistoryFile);
+    const bool whole_game = !name.empty();
+    if (!whole_game) name = FindNameIgnoringCase(kSavedGameFile);
+    if (name.empty()) return Next::kPoll;
+    if (IsSet(s_.game_in_progress) &&
+        !ConfirmBox(game_, "Game in progress. Load the saved game anyway ?")) {
+      return Next::kRedraw;
+    }
+    // Enough for the file to be seen as too long; a read error has been reported.
+    std::optional<std::string> text = ReadTextFile(name, 64 * 1024, p_.errors());
+    if (!text) return Next::kRedraw;
+    GameFileReading reading = whole_game ? ParseGameHistory(*text) : ParseSavedGame(*text);
+    if (!reading.game) {
+      Refuse(name, reading);
+      return Next::kRedraw;
+    }
+    if (!whole_game) {
+      // SAVEGAME.QRV holds neither of these; the game goes on with the current ones.
+      reading.game->wrap_rule = s_.wrap_rule;
+      reading.game->layout_name = s_.layout_name;
+    }
+    RestoreGame(game_, *reading.game);
+    return Next::kRedraw;
+  }
+
+  // Says on the status line which file was refused and why, and waits for a click; nothing else
+  // has changed.
+  void Refuse(const std::string& name, const GameFileReading& reading) {
+    std::string message = "LOAD refused - " + name;
+    if (reading.line > 0) message += " line " + std::to_string(reading.line);
+    message += ": " + reading.fault + ". Click either button.";
+    message.resize(80, ' ');
+    p_.Beep();
+    {
+      PointerHidden hidden(p_);
+      p_.SetTextColor(12);
+      p_.LocateText(s_.status_row, 1);
+      p_.PrintText(message);
+    }
+    while (!ClickCounted(p_)) {
+    }
+  }
+
   Next Leave() { return Next::kLeave; }
 
   static const std::array<Button<GameMenuScreen>, 6> kButtons;
@@ -70,7 +124,6 @@ class GameMenuScreen {
   Settings& s_;
 };
 
-// LOAD and SAVE are shown and explained, and do nothing.
 const std::array<Button<GameMenuScreen>, 6> GameMenuScreen::kButtons = {{
     {{1, true, 8,
       "R5U10L5U10R5 BD20BR8 U20L4R8 BD20BR3U20R7D10L7R7D10 BR5 U20R8D10L8R1F7D3 BR7 U20L4R8",
@@ -81,7 +134,7 @@ const std::array<Button<GameMenuScreen>, 6> GameMenuScreen::kButtons = {{
      &GameMenuScreen::Continue},
     {{3, true, 137, "U20D20R8 BR5 R10L10U20R10D20 BR5 U20R7D10L7R7D10BR5 U20R5F5D10G5L5",
       "Load a temporarily saved game"},
-     nullptr},
+     &GameMenuScreen::Load},
     {{4, true, 199,
       "U20R7D10L7R7D10 BR5 U20R6 BD10 D10L6 BU10BR3 R3 BD10BR5U20R7D10L7R7D10 BR5 R6L3U20L3R6 "
       "BD20BR5 U20 TA-160 U21 TA0 U20",
@@ -90,7 +143,7 @@ const std::array<Button<GameMenuScreen>, 6> GameMenuScreen::kButtons = {{
     {{5, true, 265,
       "R8U10L8U10R8 BD20BR5 U20R10D10L10R10D10 BR10H5U15D15F5E5U15 BD20BR5 R8L8U10R8L8U10R8",
       "Save the entire game history"},
-     nullptr},
+     &GameMenuScreen::Save},
     {{9, true, kQuitLabelX, kQuitLabel, "Return to main menu"}, &GameMenuScreen::Leave},
 }};
 

@@ -24,6 +24,32 @@ std::optional<CellRef> NextRecordedMove(MoveHistory& h) {
   return h.moves[static_cast<std::size_t>(h.index++)];
 }
 
+bool TakeBackTurns(Game& game) {
+  MoveHistory& h = game.history;
+  const bool against_computer = game.settings.player_mode == PlayerMode::kPlayerVsComputer;
+  const int target = h.index - (against_computer ? 2 : 1);
+  if (target < 0 || h.index > h.count || h.index > MoveHistory::kCapacity) return false;
+  Board board;
+  ResetBoardToStart(game.start_position, game.game_type(), board);
+  bool flag = h.player1_first;
+  for (int i = 0; i < target; ++i) {
+    const CellRef& turn = h.moves[static_cast<std::size_t>(i)];
+    // A history that no longer replays (the replay gave its moves to another first mover, and
+    // the game went on from there) cannot be walked back.
+    if (IsCell(turn) &&
+        !MakeMove(board, turn, {flag, IsSet(game.settings.wrap_rule), game.game_type()}).made) {
+      return false;
+    }
+    flag = !flag;
+  }
+  game.board = board;
+  game.turn_flag = flag;
+  h.index = h.count = target;
+  game.settings.tournament_conditions = kFalse;
+  RepaintPieces(game);
+  return true;
+}
+
 void ReplayGame(Game& game) {
   Platform& p = game.platform;
   Settings& s = game.settings;

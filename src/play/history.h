@@ -17,6 +17,12 @@ bool HistoryFull(const MoveHistory& history);
 // The next turn to replay, or nothing when there is none left.
 std::optional<CellRef> NextRecordedMove(MoveHistory& history);
 
+// BACK: the game in memory taken back to the last turn of the human side to move before this
+// one (against the computer, over the computer's reply and the human's move before it; between
+// two players, the turn before), rebuilt from the start position as the replay does, repainted,
+// and Tournament Conditions are over. False, changing nothing, when there is no such turn.
+bool TakeBackTurns(Game& game);
+
 // Plays the recorded turns again from the start position, one move a second, until all are shown
 // or a button is pressed. The board, the side to move and the index are then those of the position
 // reached, so that CONT goes on from there.

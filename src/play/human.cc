@@ -6,6 +6,7 @@
 #include "platform/guards.h"
 #include "play/game_files.h"
 #include "play/hint.h"
+#include "play/history.h"
 #include "play/play.h"
 #include "screen/board_screen.h"
 #include "screen/buttons.h"
@@ -135,6 +136,16 @@ class HumanTurnScreen {
     return Next::kPoll;
   }
 
+  // At the start of the game there is nothing to take back: a beep, and the turn goes on.
+  Next Back() {
+    if (!TakeBackTurns(game_)) {
+      p_.Beep();
+      return Next::kPoll;
+    }
+    turn_ = {HumanTurnEnd::kTakenBack};
+    return Next::kLeave;
+  }
+
   // The turn and its time go on.
   Next Save() {
     SaveGameFile(game_);
@@ -153,8 +164,7 @@ class HumanTurnScreen {
   int hint_shown_ = 0;  // the length of the hint's text on the status lines
 };
 
-// BACK is shown and explained, and does nothing; button 4 is not drawn (the scores stand
-// there) and still has its help.
+// Button 4 is not drawn (the scores stand there) and still has its help.
 const std::array<Button<HumanTurnScreen>, 6> HumanTurnScreen::kButtons = {{
     {{1, true, 8,
       "U20R10BD10L5R5D10L10 BR15 R10L5U20L5R10 BD20BR10H5U15D15F5E5U15 BD20BR5 R5L5U10R5L5U10R5",
@@ -166,7 +176,7 @@ const std::array<Button<HumanTurnScreen>, 6> HumanTurnScreen::kButtons = {{
     {{3, true, 137,
       "U20R5F3D5G2L6R6F2D5G3L5 BR12 U15E5F5D5L10R10D10 BR10H5U10E5R3BD20L3 BR8 U20D10E10G10F10",
       "Takes back the last move"},
-     nullptr},
+     &HumanTurnScreen::Back},
     {{4, false, 0, {}, "Start's a new game. Erases the current game from memory"}, nullptr},
     {{8, true, 456,
       "R8U10L8U10R8 BD20BR5 U20R10D10L10R10D10 BR10H5U15D15F5E5U15 BD20BR5 R8L8U10R8L8U10R8",

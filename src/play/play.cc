@@ -98,6 +98,7 @@ void PlayGame(Game& game) {
   if (!IsSet(s.game_in_progress)) {
     game.turn_flag = !IsSet(s.first_mover);
     game.history.index = 0;
+    game.history.player1_first = game.turn_flag;
   }
   // Not kept over a QUIT: a single forfeit before it no longer counts after CONT.
   int forfeit_count = 0;
@@ -120,6 +121,11 @@ void PlayGame(Game& game) {
       const HumanTurn turn = HumanMove(game);
       // Nothing recorded and the side to move kept, so that CONT gives it the turn again.
       if (turn.end == HumanTurnEnd::kQuit) return;
+      // The position and the side to move are those of the earlier turn, which begins afresh.
+      if (turn.end == HumanTurnEnd::kTakenBack) {
+        forfeit_count = 0;
+        continue;
+      }
       forfeited = turn.end == HumanTurnEnd::kNoLegalMove;
       recorded = turn.move;
     }

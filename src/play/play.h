@@ -6,8 +6,9 @@
 
 namespace qv {
 
-// How a human turn ended. GIVE and an expired time limit pass the turn without a move.
-enum class HumanTurnEnd { kMoved, kPassed, kNoLegalMove, kQuit };
+// How a human turn ended. GIVE and an expired time limit pass the turn without a move; BACK
+// has taken turns back, and the side to move then has the turn.
+enum class HumanTurnEnd { kMoved, kPassed, kNoLegalMove, kQuit, kTakenBack };
 
 struct HumanTurn {
   HumanTurnEnd end = HumanTurnEnd::kPassed;

@@ -168,17 +168,14 @@ TEST_F(HelpFixture, PagesShowTheirLinesOnEverySecondRow) {
   EXPECT_NE(Row(36), std::string(80, ' '));
 }
 
-TEST_F(HelpFixture, BoardSetupAndReplayShowTheFollowingPages) {
-  auto page = [this](int topic) {
-    Start(Steps(topic - 1) + "wait 20\nclick 320 240\nwait 50\n");
-    RunHelp();
-    std::string rows;
-    for (int row = 11; row <= 39; ++row) rows += Row(row) + "\n";
-    return rows;
-  };
-  EXPECT_EQ(page(7), page(8));
-  EXPECT_EQ(page(9), page(10));
-  EXPECT_NE(page(9), page(8));
+TEST(HelpTextTest, EveryTopicHasAPageOfItsOwn) {
+  for (int topic = 2; topic <= kHelpTopics; ++topic) {
+    for (int other = topic + 1; other <= kHelpTopics; ++other) {
+      EXPECT_NE(HelpPage(topic).front(), HelpPage(other).front()) << topic << " " << other;
+    }
+  }
+  EXPECT_EQ(HelpPage(7).front(), "BOARD in the main menu edits the starting position.");
+  EXPECT_EQ(HelpPage(9).front(), "AGAIN in the game menu replays the game in memory");
 }
 
 TEST_F(HelpFixture, TheClickOnAPageReturnsToTheSameTopic) {
@@ -267,14 +264,39 @@ TEST_F(HelpFixture, ThePressOnTheClockDoesNotCloseTheWindow) {
   EXPECT_EQ(Row(15), std::string(80, ' ')) << "closed again";
 }
 
-TEST_F(HelpFixture, At640x350NothingIsShown) {
-  Start("wait 100000\n", 9);
-  platform_->FillBox(0, 0, 639, 349, 7);
+// At 640x350 the window stands eight rows higher, above the button bar; a page and the way out
+// work as at 640x480, and the screen beneath comes back whole.
+TEST_F(HelpFixture, At640x350TheWindowStandsAboveTheBar) {
+  const std::string to_page = Steps(1) + "wait 20\nclick 320 176\nwait 50\n";
+  Start(to_page, 9);
+  EXPECT_FALSE(RunHelp());
+  EXPECT_EQ(Row(4).substr(14, 20), "Quorvinta is similar");
+  EXPECT_EQ(Row(3), std::string(80, ' ')) << "the menu is cleared away";
+
+  Start(to_page + "click 320 176\nwait 50\n" + Steps(1, "move 320 140") +
+            "wait 20\nclick 320 176\nwait 100000\n",
+        9);
+  Platform& p = *platform_;
+  for (int x = 0; x < 640; x += 7) p.FillBox(x, 0, x + 3, 349, x % 16);
+  p.SetTextWindow(1, 43);
+  p.SetTextColor(13);
+  for (int row = 1; row <= 43; row += 3) {
+    p.LocateText(row, 3);
+    p.PrintText("under the window under the window under the window under the window");
+  }
+  p.SetTextWindow(37, 43);
+  p.LocateText(40, 9);
   const auto pixels = Pixels();
-  std::int64_t before = backend_->NowMs();
+  const auto chars = p.text().chars();
+  const auto colors = p.text().colors();
   EXPECT_TRUE(RunHelp());
-  EXPECT_EQ(backend_->NowMs(), before);
+  EXPECT_GE(backend_->NowMs(), 200);
   EXPECT_TRUE(Pixels() == pixels);
+  EXPECT_TRUE(p.text().chars() == chars);
+  EXPECT_TRUE(p.text().colors() == colors);
+  EXPECT_EQ(p.CursorRow(), 40);
+  EXPECT_EQ(p.CursorColumn(), 9);
+  EXPECT_EQ(p.text().window_first(), 37);
 }
 
 }  // namespace
