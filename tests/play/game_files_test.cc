@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -218,6 +220,35 @@ TEST_F(TakeBackTest, WalksBackTurnByTurn) {
     EXPECT_FALSE(TakeBackTurns(*game_));
     EXPECT_TRUE(game_->board == board);
     EXPECT_EQ(game_->history.index, at);
+  }
+}
+
+// The scenarios that take turns back, or load a game and play it on, end with the SAVEGAME.QRV
+// of the scenario that saved that position in the first place.
+TEST(ScenarioFilesTest, PositionsReachedAgainAreSavedAlike) {
+  auto read = [](const std::string& scenario) {
+    std::ifstream in(std::string(QV_SCENARIOS) + "/" + scenario + "/expected/SAVEGAME.QRV",
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const struct {
+    const char* scenario;
+    const char* same_as;
+  } pairs[] = {
+      {"back_computer", "back_computer_reference"},
+      {"back_two_player", "play_two_player_standard"},
+      {"game_file_standard", "play_two_player_standard"},
+      {"game_file_multi", "play_two_player_multi"},
+      {"game_file_three_level", "play_two_player_three_level"},
+      {"load_saved_position", "back_computer_reference"},
+      {"load_refused_damaged", "back_computer_reference"},
+      {"load_refused_truncated", "back_computer_reference"},
+      {"load_refused_foreign", "back_computer_reference"},
+  };
+  for (const auto& p : pairs) {
+    const std::string file = read(p.scenario);
+    EXPECT_EQ(file.size(), 430u * 5) << p.scenario;
+    EXPECT_EQ(file, read(p.same_as)) << p.scenario;
   }
 }
 
