@@ -38,8 +38,8 @@ class Lines {
   }
   bool AtEnd() const { return at_ >= text_.size(); }
   // The line last read, or the one that could not be.
-  int number() const { return number_; }
-  int upcoming() const { return number_ + 1; }
+  int Number() const { return number_; }
+  int Upcoming() const { return number_ + 1; }
 
  private:
   std::string_view text_;
@@ -111,7 +111,7 @@ class HistoryReader {
     if (!Field("layout", &name)) return fault_;
     if (name.empty() || name.size() > 12 ||
         !std::all_of(name.begin(), name.end(), [](char c) { return c >= ' ' && c <= '~'; })) {
-      return Fault(lines_.number(), "bad layout name");
+      return Fault(lines_.Number(), "bad layout name");
     }
     r.layout_name = std::string(name);
     if (!(v = Number("first", kPlayer1, kPlayer2))) return fault_;
@@ -120,33 +120,33 @@ class HistoryReader {
       std::string_view digits;
       if (!Field("level " + std::to_string(level), &digits)) return fault_;
       if (!ReadLevelDigits(digits, level, r.start)) {
-        return Fault(lines_.number(), "bad cells");
+        return Fault(lines_.Number(), "bad cells");
       }
     }
     if (!(v = Number("turns", 0, MoveHistory::kCapacity))) return fault_;
     const int turns = *v;
-    const int first_turn_line = lines_.upcoming();
+    const int first_turn_line = lines_.Upcoming();
     for (int i = 0; i < turns; ++i) {
-      if (!lines_.Next(&line)) return Fault(lines_.upcoming(), "file ends early");
+      if (!lines_.Next(&line)) return Fault(lines_.Upcoming(), "file ends early");
       if (line == "pass") {
         r.turns.push_back(kNoCell);
         continue;
       }
       if (line.substr(0, 5) != "move " || !Cell(line.substr(5), &r.turns.emplace_back())) {
-        return Fault(lines_.number(), "bad turn");
+        return Fault(lines_.Number(), "bad turn");
       }
     }
     if (!(v = Number("played", 0, turns))) return fault_;
     r.played = *v;
     if (!(v = Number("to-move", kPlayer1, kPlayer2))) return fault_;
     const bool player1_to_move = *v == kPlayer1;
-    const int to_move_line = lines_.number();
+    const int to_move_line = lines_.Number();
     std::string_view state;
     if (!Field("state", &state)) return fault_;
-    if (state != "playing" && state != "over") return Fault(lines_.number(), "bad state");
+    if (state != "playing" && state != "over") return Fault(lines_.Number(), "bad state");
     r.in_progress = state == "playing";
-    if (!lines_.Next(&line) || line != "end") return Fault(lines_.number() + 1, "expected end");
-    if (!lines_.AtEnd()) return Fault(lines_.upcoming(), "text after the end");
+    if (!lines_.Next(&line) || line != "end") return Fault(lines_.Number() + 1, "expected end");
+    if (!lines_.AtEnd()) return Fault(lines_.Upcoming(), "text after the end");
 
     int bad_turn = 0;
     if (!ReplayRecord(r, &bad_turn)) return Fault(first_turn_line + bad_turn, "illegal move");
@@ -159,11 +159,11 @@ class HistoryReader {
   bool Field(const std::string& key, std::string_view* value) {
     std::string_view line;
     if (!lines_.Next(&line)) {
-      fault_ = Fault(lines_.upcoming(), "file ends early");
+      fault_ = Fault(lines_.Upcoming(), "file ends early");
       return false;
     }
     if (line.size() <= key.size() || line.substr(0, key.size()) != key || line[key.size()] != ' ') {
-      fault_ = Fault(lines_.number(), "expected " + key);
+      fault_ = Fault(lines_.Number(), "expected " + key);
       return false;
     }
     *value = line.substr(key.size() + 1);
@@ -174,7 +174,7 @@ class HistoryReader {
     std::string_view value;
     if (!Field(key, &value)) return std::nullopt;
     std::optional<int> n = WholeNumber(value, low, high);
-    if (!n) fault_ = Fault(lines_.number(), key + " out of range");
+    if (!n) fault_ = Fault(lines_.Number(), key + " out of range");
     return n;
   }
 
@@ -312,7 +312,7 @@ GameFileReading ParseSavedGame(std::string_view text) {
   const int high[4] = {kGameTypes, kPlayerModes - 1, kSkillLevels, kFalse};
   for (int i = 0; i < kSavedGameLines; ++i) {
     std::string_view line;
-    if (!lines.Next(&line)) return Fault(lines.upcoming(), "file ends early");
+    if (!lines.Next(&line)) return Fault(lines.Upcoming(), "file ends early");
     // As the game writes a number: a blank or a minus sign, the digits, a blank.
     const std::size_t first = line.find_first_not_of(' ');
     const std::size_t last = line.find_last_not_of(' ');
@@ -321,10 +321,10 @@ GameFileReading ParseSavedGame(std::string_view text) {
       v = WholeNumber(line.substr(first, last - first + 1), i < 4 ? low[i] : kEmpty,
                       i < 4 ? high[i] : kPlayer2);
     }
-    if (!v) return Fault(lines.number(), "value out of range");
+    if (!v) return Fault(lines.Number(), "value out of range");
     values[i] = *v;
   }
-  if (!lines.AtEnd()) return Fault(lines.upcoming(), "text after the end");
+  if (!lines.AtEnd()) return Fault(lines.Upcoming(), "text after the end");
 
   GameRecord r;
   r.game_type = static_cast<GameType>(values[0]);
