@@ -1,5 +1,6 @@
-// The game on a full disk, through the headless runner: each of the four saves (the color
-// defaults, a board setup file, the saved game, the settings record at QUIT) fails with one
+// The game on a full disk, through the headless runner: each of the five saves (the color
+// defaults, a board setup file, the saved game, the whole game, the settings record at QUIT)
+// fails with one
 // message, and every file that was there keeps its old content. The disk is a small tmpfs that
 // the test mounts (as root); where mounting is refused, the test is skipped and says so.
 #include <gtest/gtest.h>
@@ -92,6 +93,7 @@ TEST_F(FullDiskTest, EverySaveFailsOnceAndKeepsTheOldFile) {
       {"QUORVINT.TMP", settings},
       {"MINE.QBS", board},
       {"SAVEGAME.QRV", " 1 \r\n 1 \r\n 1 \r\n-1 \r\n an earlier save \r\n"},
+      {"QUORVINT.GAM", "QUORVINT.GAM 1\r\nan earlier save\r\n"},
   };
   for (const auto& [name, content] : files)
     std::ofstream(disk_ / name, std::ios::binary) << content;
@@ -127,7 +129,15 @@ TEST_F(FullDiskTest, EverySaveFailsOnceAndKeepsTheOldFile) {
       "play_error.txt\nclick 300 420\nwait 100\n"
       "dump " +
       out +
-      "play_after.txt\nclick 546 450\nwait 100\nclick 546 450\nwait 100\n"
+      "play_after.txt\nclick 546 450\nwait 100\n"
+      // The game menu's SAVE of the whole game; QUIT.
+      "click 290 450\nwait 100\n"
+      "dump " +
+      out +
+      "game_error.txt\nclick 300 420\nwait 100\n"
+      "dump " +
+      out +
+      "game_after.txt\nclick 546 450\nwait 100\n"
       // QUIT, YES to the question of the game in progress: the settings record fails.
       "click 546 450\nwait 100\nclick 290 450\nwait 100\n"
       "dump " +
@@ -144,7 +154,7 @@ TEST_F(FullDiskTest, EverySaveFailsOnceAndKeepsTheOldFile) {
   EXPECT_EQ(::pclose(pipe), 0) << log;
 
   const std::string disk_full = "ERROR - Disk full.   Press either button to continue.";
-  for (const char* save : {"options", "setup", "play", "quit"}) {
+  for (const char* save : {"options", "setup", "play", "game", "quit"}) {
     EXPECT_EQ(StatusLine(outside_ / (std::string(save) + "_error.txt")).substr(0, disk_full.size()),
               disk_full)
         << save;
@@ -160,7 +170,7 @@ TEST_F(FullDiskTest, EverySaveFailsOnceAndKeepsTheOldFile) {
        at = log.find(" beep", at + 1)) {
     ++beeps;
   }
-  EXPECT_EQ(beeps, 6u) << log;
+  EXPECT_EQ(beeps, 7u) << log;
   EXPECT_NE(log.find(" end quit"), std::string::npos) << log;
 
   for (const auto& [name, content] : files) {
@@ -169,8 +179,8 @@ TEST_F(FullDiskTest, EverySaveFailsOnceAndKeepsTheOldFile) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(disk_)) names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"FILLER", "MINE.QBS", "QUORVINT.CLR", "QUORVINT.TMP",
-                                             "SAVEGAME.QRV"}))
+  EXPECT_EQ(names, (std::vector<std::string>{"FILLER", "MINE.QBS", "QUORVINT.CLR", "QUORVINT.GAM",
+                                             "QUORVINT.TMP", "SAVEGAME.QRV"}))
       << "a temporary file was left behind";
 }
 
