@@ -25,7 +25,8 @@ void CheckReadsBack(const qv::GameRecord& game) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (const qv::GameFileReading& reading : {qv::ParseGameHistory(text), qv::ParseSavedGame(text)}) {
+  for (const qv::GameFileReading& reading :
+       {qv::ParseGameHistory(text), qv::ParseSavedGame(text)}) {
     if (reading.game) {
       CheckReadsBack(*reading.game);
     } else if (reading.fault.empty()) {
