@@ -32,6 +32,7 @@ void Framebuffer::SetMode(int mode) {
   height_ = mode_ == 9 ? 350 : 480;
   pixels_.assign(static_cast<size_t>(width_) * height_, 0);
   ++generation_;
+  tile_generation_.assign(static_cast<size_t>(tile_columns()) * tile_rows(), generation_);
   ResetViewport();
   color_ = 15;
   SetPenPixel(width_ / 2, height_ / 2);
@@ -48,8 +49,47 @@ void Framebuffer::PutRaw(int x, int y, int color) {
   auto c = static_cast<std::uint8_t>(color & 15);
   if (p != c) {
     p = c;
-    ++generation_;
+    tile_generation_[static_cast<size_t>(y / kTile) * tile_columns() + x / kTile] = ++generation_;
   }
+}
+
+std::vector<PixelRect> Framebuffer::ChangedSince(std::uint64_t generation) const {
+  std::vector<PixelRect> rects;
+  if (generation >= generation_) return rects;
+  // Changed tiles of one tile row are joined across gaps of a few tiles (a line of text with
+  // blanks in it is one rectangle), and a rectangle that spans the same columns as one that
+  // ended on the row above grows downwards instead (the clock, a piece).
+  constexpr int kJoinGap = 4;
+  std::vector<size_t> open, next_open;  // rectangles that reach the row above, and this row
+  for (int ty = 0; ty < tile_rows(); ++ty) {
+    int y = ty * kTile, h = std::min(kTile, height_ - y);
+    next_open.clear();
+    auto add_run = [&](int first, int last) {
+      PixelRect r{first * kTile, y, (last - first + 1) * kTile, h};
+      for (size_t i : open) {
+        if (rects[i].x == r.x && rects[i].w == r.w) {
+          rects[i].h += h;
+          next_open.push_back(i);
+          return;
+        }
+      }
+      next_open.push_back(rects.size());
+      rects.push_back(r);
+    };
+    int run_first = -1, run_last = -1;
+    for (int tx = 0; tx < tile_columns(); ++tx) {
+      if (TileGeneration(tx, ty) <= generation) continue;
+      if (run_first >= 0 && tx - run_last > kJoinGap) {
+        add_run(run_first, run_last);
+        run_first = -1;
+      }
+      if (run_first < 0) run_first = tx;
+      run_last = tx;
+    }
+    if (run_first >= 0) add_run(run_first, run_last);
+    std::swap(open, next_open);
+  }
+  return rects;
 }
 
 void Framebuffer::Plot(int x, int y, int color) {
@@ -129,10 +169,24 @@ void Framebuffer::FloodFill(int x, int y, int color, int border) {
   const std::uint8_t stamp = fill_stamp_;
   auto open = [=](size_t index) { return (seen[index] != stamp) & (pixels[index] != stop); };
   std::uint8_t changed = 0;  // any bit set: some pixel changed color
-  auto take = [&](size_t from, size_t to) {
-    std::fill(seen + from, seen + to, stamp);
-    for (size_t i = from; i < to; ++i) changed |= pixels[i] ^ fill;
-    std::fill(pixels + from, pixels + to, fill);
+  // The tiles with a changed pixel take the generation the fill ends on.
+  std::uint64_t* const tiles = tile_generation_.data();
+  const std::uint64_t filled_generation = generation_ + 1;
+  const int columns = tile_columns();
+  auto take = [&](int row, int left, int right) {  // pixels [left, right) of `row`
+    const size_t base = static_cast<size_t>(row) * width_;
+    std::fill(seen + base + left, seen + base + right, stamp);
+    for (int start = left; start < right;) {
+      const int end = std::min(right, (start / kTile + 1) * kTile);
+      std::uint8_t tile_changed = 0;
+      for (int i = start; i < end; ++i) tile_changed |= pixels[base + i] ^ fill;
+      if (tile_changed != 0) {
+        tiles[static_cast<size_t>(row / kTile) * columns + start / kTile] = filled_generation;
+      }
+      changed |= tile_changed;
+      start = end;
+    }
+    std::fill(pixels + base + left, pixels + base + right, fill);
   };
   // Scan lines, as in Heckbert's seed fill: a segment is a run of row y that has been filled,
   // whose neighbours on row y + dy are still to be looked at. Each pixel is read about twice.
@@ -164,7 +218,7 @@ void Framebuffer::FloodFill(int x, int y, int color, int border) {
         run_right += 8;
       }
       while (run_right < view_x2_ && open(base + run_right + 1)) ++run_right;
-      take(base + run_left, base + run_right + 1);
+      take(row, run_left, run_right + 1);
       push(row, run_left, run_right, s.dy);
       if (run_right > s.right) push(row, s.right + 1, run_right, -s.dy);  // round a corner
       px = run_right + 1;  // closed, or past the viewport

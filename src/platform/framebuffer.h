@@ -2,10 +2,20 @@
 // The indexed 16-color picture of a graphics mode with the graphics state that the primitives
 // and drawing strings share: the pen, the drawing color and the viewport.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace qv {
+
+// A rectangle of the picture in pixels: columns [x, x + w), rows [y, y + h).
+struct PixelRect {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  bool operator==(const PixelRect&) const = default;
+};
 
 // A rectangle of saved pixels, as SaveBlock hands it to its caller.
 struct PixelBlock {
@@ -33,6 +43,19 @@ class Framebuffer {
   std::uint8_t Pixel(int x, int y) const;
   // Grows with real changes of pixels, so that a redraw with the same colors presents nothing.
   std::uint64_t generation() const { return generation_; }
+
+  // The picture is kept in tiles of 8x8 pixels, the text cells' grid: each tile remembers the
+  // generation of its last changed pixel, so that the text layer knows whether a cell still
+  // shows what it drew there, and presenting knows which parts of the picture changed.
+  static constexpr int kTile = 8;
+  int tile_columns() const { return width_ / kTile; }
+  int tile_rows() const { return (height_ + kTile - 1) / kTile; }
+  std::uint64_t TileGeneration(int tile_x, int tile_y) const {
+    return tile_generation_[static_cast<size_t>(tile_y) * tile_columns() + tile_x];
+  }
+  // Rectangles that together cover every pixel changed after `generation`, in rows from the top;
+  // a few pixels that did not change may be inside them.
+  std::vector<PixelRect> ChangedSince(std::uint64_t generation) const;
 
   // Drawing clipped to the viewport; pixels outside it are never touched.
   void Plot(int x, int y, int color);
@@ -76,6 +99,7 @@ class Framebuffer {
   int height_ = 480;
   std::vector<std::uint8_t> pixels_;
   std::uint64_t generation_ = 0;
+  std::vector<std::uint64_t> tile_generation_;
   int view_x1_ = 0, view_y1_ = 0, view_x2_ = 639, view_y2_ = 479;
   long pen_x_ = 0;
   long pen_y_ = 0;

@@ -11,6 +11,7 @@ void TextScreen::Reset(int rows) {
   row_ = column_ = 1;
   chars_.assign(static_cast<size_t>(rows) * kColumns, ' ');
   colors_.assign(chars_.size(), static_cast<std::uint8_t>(color_));
+  drawn_.assign(chars_.size(), 0);
   ++generation_;
 }
 
@@ -69,6 +70,7 @@ void TextScreen::DrawCell(int row, int column) {
       graphics_->PutRaw(x0 + x, y0 + y, (glyph[y] & (0x80 >> x)) ? color : 0);
     }
   }
+  drawn_[Index(row, column)] = graphics_->TileGeneration(column - 1, row - 1);
 }
 
 void TextScreen::PutCell(int row, int column, std::uint8_t ch, int color) {
@@ -81,10 +83,16 @@ void TextScreen::PutCell(int row, int column, std::uint8_t ch, int color) {
   DrawCell(row, column);
 }
 
+void TextScreen::ForgetDrawn(int first_row, int last_row) {
+  std::fill(drawn_.begin() + static_cast<long>(Index(first_row, 1)),
+            drawn_.begin() + static_cast<long>(Index(last_row, kColumns)) + 1, 0);
+}
+
 void TextScreen::ClearTextWindow() {
   FlushLine();
   std::fill(chars_.begin() + static_cast<long>(Index(first_, 1)),
             chars_.begin() + static_cast<long>(Index(last_, kColumns)) + 1, ' ');
+  ForgetDrawn(first_, last_);
   if (graphics_) graphics_->FillRaw(0, (first_ - 1) * 8, graphics_->width() - 1, last_ * 8 - 1, 0);
   ++generation_;
   row_ = first_;
@@ -109,6 +117,9 @@ void TextScreen::ScrollWindow() {
             colors_.begin() + static_cast<long>(to));
   std::fill(chars_.begin() + static_cast<long>(Index(last_, 1)),
             chars_.begin() + static_cast<long>(end), ' ');
+  // The pixels moved with the cells, but a cell's record of what it drew does not say what the
+  // cell below it showed.
+  ForgetDrawn(first_, last_);
   if (graphics_) {
     graphics_->MoveRows(first_ * 8, (first_ - 1) * 8, (last_ - first_) * 8);
     graphics_->FillRaw(0, (last_ - 1) * 8, graphics_->width() - 1, last_ * 8 - 1, 0);
@@ -139,14 +150,16 @@ void TextScreen::PrintText(std::string_view text, bool end_line) {
     if (column_ > kColumns) NewLine();
     size_t i = Index(row_, column_);
     auto ch = static_cast<std::uint8_t>(c), color = static_cast<std::uint8_t>(color_);
-    // The menus rewrite the same lines on every pass: only a different cell is news. Its
-    // pixels are drawn all the same, since graphics may have been drawn over them.
+    // The menus rewrite the same lines on every pass: only a different cell is news, and its
+    // pixels are drawn again only when graphics were drawn over them since.
     if (chars_[i] != ch || colors_[i] != color) {
       chars_[i] = ch;
       colors_[i] = color;
       ++generation_;
+      DrawCell(row_, column_);
+    } else if (graphics_ && drawn_[i] != graphics_->TileGeneration(column_ - 1, row_ - 1)) {
+      DrawCell(row_, column_);
     }
-    DrawCell(row_, column_);
     line_ += c;
     line_open_ = true;
     ++column_;

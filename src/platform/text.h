@@ -65,6 +65,8 @@ class TextScreen {
   // Draws a cell's glyph into the graphics picture (nothing on the text screen, whose picture
   // is made from the cells when it is presented).
   void DrawCell(int row, int column);
+  // The cells of these rows are drawn again when next written, whatever they hold.
+  void ForgetDrawn(int first_row, int last_row);
   size_t Index(int row, int column) const {
     return static_cast<size_t>(row - 1) * kColumns + (column - 1);
   }
@@ -78,6 +80,9 @@ class TextScreen {
   int color_ = 7;
   std::vector<std::uint8_t> chars_;
   std::vector<std::uint8_t> colors_;
+  // Per cell, the generation of its tile of the graphics picture right after the cell was
+  // drawn there: while the tile keeps it, the picture still shows the cell (0: never drawn).
+  std::vector<std::uint64_t> drawn_;
   std::vector<std::uint8_t> text_pixels_;
   std::uint64_t generation_ = 1;
   std::uint64_t rendered_generation_ = 0;

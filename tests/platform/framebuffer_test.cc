@@ -236,5 +236,85 @@ TEST(FramebufferTest, UnchangedPixelsDoNotCountAsChange) {
   EXPECT_EQ(fb.generation(), after_first);
 }
 
+struct ChangedCase {
+  const char* name;
+  int mode;
+  std::vector<PixelRect> boxes;  // filled with color 1, each x, y, w, h
+  std::vector<PixelRect> changed;
+};
+
+class ChangedSinceTest : public ::testing::TestWithParam<ChangedCase> {};
+
+TEST_P(ChangedSinceTest, CoversTheChangedTiles) {
+  const ChangedCase& c = GetParam();
+  Framebuffer fb;
+  fb.SetMode(c.mode);
+  fb.FillBox(600, 0, 639, 7, 1);  // changed before: not news
+  auto since = fb.generation();
+  for (const PixelRect& b : c.boxes) fb.FillBox(b.x, b.y, b.x + b.w - 1, b.y + b.h - 1, 1);
+  EXPECT_EQ(fb.ChangedSince(since), c.changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rects, ChangedSinceTest,
+    ::testing::Values(
+        ChangedCase{"Nothing", 12, {}, {}},
+        ChangedCase{"SameColorsAgain", 12, {{600, 0, 40, 8}}, {}},
+        ChangedCase{"OnePixel", 12, {{13, 21, 1, 1}}, {{8, 16, 8, 8}}},
+        // A gap of up to four tiles is joined; a wider one is not.
+        ChangedCase{"NearInOneRow", 12, {{0, 0, 1, 1}, {39, 0, 1, 1}}, {{0, 0, 40, 8}}},
+        ChangedCase{
+            "FarInOneRow", 12, {{0, 0, 1, 1}, {48, 0, 1, 1}}, {{0, 0, 8, 8}, {48, 0, 8, 8}}},
+        // The clock: one rectangle down its rows.
+        ChangedCase{"Block", 12, {{570, 400, 60, 60}}, {{568, 400, 64, 64}}},
+        ChangedCase{"StatusLineAndClock",
+                    12,
+                    {{0, 470, 300, 8}, {570, 400, 60, 60}},
+                    {{568, 400, 64, 64}, {0, 464, 304, 16}}},
+        // The last tile row of 640x350 is six pixels high.
+        ChangedCase{"BottomOf350", 9, {{0, 349, 640, 1}}, {{0, 344, 640, 6}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The flood fill writes its runs directly, not pixel by pixel: its tiles are news all the same,
+// and only those where a pixel changed.
+TEST(FramebufferTest, AFloodFillMarksTheTilesItChanged) {
+  Framebuffer fb;
+  fb.OutlineBox(10, 10, 40, 40, 4);
+  fb.FillBox(11, 11, 39, 15, 2);  // the top of the region holds the fill color already
+  auto since = fb.generation();
+  fb.FloodFill(20, 20, 2, 4);
+  EXPECT_EQ(fb.ChangedSince(since), (std::vector<PixelRect>{{8, 16, 32, 24}}));
+  since = fb.generation();
+  fb.FloodFill(20, 20, 2, 4);
+  EXPECT_EQ(fb.ChangedSince(since), std::vector<PixelRect>{});
+}
+
+TEST(FramebufferTest, ChangedRectsCoverEveryChangedPixel) {
+  Framebuffer fb;
+  fb.SetMode(9);
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::uint8_t> before(fb.pixels(), fb.pixels() + 640 * 350);
+    auto since = fb.generation();
+    for (int i = 0; i < 30; ++i) {
+      fb.PutRaw(static_cast<int>(random() % 640), static_cast<int>(random() % 350),
+                static_cast<int>(random() % 16));
+    }
+    std::vector<PixelRect> rects = fb.ChangedSince(since);
+    std::vector<int> cover(640 * 350, 0);
+    for (const PixelRect& r : rects) {
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        for (int x = r.x; x < r.x + r.w; ++x) ++cover[static_cast<size_t>(y) * 640 + x];
+      }
+    }
+    for (size_t i = 0; i < cover.size(); ++i) {
+      ASSERT_LE(cover[i], 1) << "rectangles overlap at " << i;
+      if (fb.pixels()[i] != before[i]) {
+        ASSERT_EQ(cover[i], 1) << "pixel " << i << " uncovered";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv

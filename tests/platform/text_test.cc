@@ -43,6 +43,35 @@ TEST_F(TextTest, GlyphsAreOpaqueInTheirCell) {
   EXPECT_EQ(text_.CursorColumn(), 3);
 }
 
+// The menus write their status line on every pass: a cell that still shows what it holds is
+// not drawn again, one that graphics were drawn over is.
+TEST_F(TextTest, RewritingTheSameTextRedrawsOnlyCellsDrawnOver) {
+  SetUpMode(12);
+  auto write_line = [&] {
+    ASSERT_EQ(text_.LocateText(50, 1), 0);
+    text_.PrintText("AB    C", false);
+  };
+  write_line();
+  auto drawn = fb_.generation();
+  write_line();
+  EXPECT_EQ(fb_.generation(), drawn);
+  EXPECT_EQ(fb_.ChangedSince(drawn), std::vector<PixelRect>{});
+
+  std::vector<std::uint8_t> cell_a;
+  for (int y = 392; y < 400; ++y) {
+    for (int x = 0; x < 8; ++x) cell_a.push_back(fb_.Pixel(x, y));
+  }
+  fb_.FillBox(0, 392, 7, 399, 4);
+  auto covered = fb_.generation();
+  write_line();
+  std::vector<std::uint8_t> again;
+  for (int y = 392; y < 400; ++y) {
+    for (int x = 0; x < 8; ++x) again.push_back(fb_.Pixel(x, y));
+  }
+  EXPECT_EQ(again, cell_a);
+  EXPECT_EQ(fb_.ChangedSince(covered), (std::vector<PixelRect>{{0, 392, 8, 8}}));
+}
+
 TEST_F(TextTest, PositionOutsideTheWindowIsRefused) {
   SetUpMode(12);
   EXPECT_EQ(text_.LocateText(49, 1), 5);
