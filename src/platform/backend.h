@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/framebuffer.h"
 
 namespace qv {
 
@@ -32,6 +35,10 @@ struct Frame {
   int width = 640;
   int height = 480;
   const std::uint8_t* pixels = nullptr;
+  // What may differ from the picture presented before: all of it when `whole`, else the
+  // `changed` rectangles (none when only the pointer moved). The pointer is not part of them.
+  bool whole = true;
+  std::vector<PixelRect> changed;
   PointerImage pointer;
   // The text cells of the current mode (80 columns), for the text dump: code page 437
   // characters and their foreground colors, row by row.

@@ -248,7 +248,13 @@ void Platform::Present() {
       presented_text_ == text_.generation()) {
     return;
   }
+  frame.whole = !presented_once_ || presented_text_mode_ != text_.text_mode() ||
+                presented_height_ != frame.height ||
+                (text_.text_mode() && presented_text_ != text_.generation());
+  if (!frame.whole && !text_.text_mode()) frame.changed = screen_.ChangedSince(presented_pixels_);
   presented_once_ = true;
+  presented_text_mode_ = text_.text_mode();
+  presented_height_ = frame.height;
   presented_pixels_ = screen_.generation();
   presented_text_ = text_.generation();
   presented_pointer_ = p;

@@ -174,6 +174,8 @@ class Platform {
   std::uint64_t presented_text_ = ~0ull;
   PointerImage presented_pointer_;
   bool presented_once_ = false;
+  bool presented_text_mode_ = false;
+  int presented_height_ = 0;
 
   std::uint64_t random_state_ = 0x5DEECE66Dull;
 };

@@ -27,10 +27,24 @@ TEST(IdleGate, ABusyPollingProgramSleepsOnlyOnceInputHadTimeToBeTakenIn) {
   EXPECT_FALSE(Poll(gate, 1000, true));         // a click arrives
   EXPECT_FALSE(Poll(gate, 1002, false, true));  // the program acted on it and drew
   EXPECT_EQ(QuietPollsUntilSleep(gate, 1005), kSettle);
-  EXPECT_FALSE(Poll(gate, 1300, true));  // the pointer moved
+  EXPECT_FALSE(Poll(gate, 1300, true));  // another click
   // Polls come quickly, but the input is younger than the settling time until 1305.
   EXPECT_EQ(QuietPollsUntilSleep(gate, 1301), 1000);
   EXPECT_TRUE(Poll(gate, 1305));
+}
+
+TEST(IdleGate, PointerMotionNeedsTheSettlingPollsOnly) {
+  IdleGate gate;
+  EXPECT_FALSE(gate.MaySleep(1000, IdleGate::Input::kOther, false));  // a click
+  gate.PollEnded(1000);
+  EXPECT_EQ(QuietPollsUntilSleep(gate, 1010), kSettle);
+  // The pointer moves on without a pause: between two of its movements the loop sleeps once the
+  // program had its polls, however young the movement is.
+  for (std::int64_t ms = 1020; ms < 1100; ms += 10) {
+    EXPECT_FALSE(gate.MaySleep(ms, IdleGate::Input::kMotion, false));
+    gate.PollEnded(ms);
+    EXPECT_EQ(QuietPollsUntilSleep(gate, ms + 1), kSettle);
+  }
 }
 
 TEST(IdleGate, ASlowFrameAfterInputDoesNotSendTheNextPollsToSleep) {

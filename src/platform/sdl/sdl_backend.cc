@@ -173,10 +173,17 @@ SdlBackend::SdlBackend(std::string command_line, SdlOptions options)
   }
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  // SDL's first choice of renderer is OpenGL, which needs a window made for it: made without,
-  // the window would be made a second time when the renderer comes, a good part of start-up.
+  // The picture goes to the window's own surface, scaled in software by the rectangles that
+  // changed. On X11 that surface is shared memory that the server copies from; left to itself
+  // SDL would put an OpenGL texture behind it, which redraws the whole window for every change
+  // and, where the only OpenGL is a software rasteriser, keeps a pool of threads and tens of
+  // megabytes for it. Other drivers have no surface of their own: SDL puts a renderer behind
+  // it, OpenGL first, which needs a window made for it (made without, the window would be made
+  // a second time when the renderer comes, a good part of start-up).
+  const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+  if (x11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const char* render_driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  const bool gl_first = !render_driver || std::strncmp(render_driver, "opengl", 6) == 0;
+  const bool gl_first = !x11 && (!render_driver || std::strncmp(render_driver, "opengl", 6) == 0);
   window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kDisplayWidth * scale, kDisplayHeight * scale,
                              flags | (gl_first ? SDL_WINDOW_OPENGL : 0));
@@ -191,19 +198,6 @@ SdlBackend::SdlBackend(std::string command_line, SdlOptions options)
     throw SdlFailure("SDL window");
   }
   SDL_SetWindowMinimumSize(window_, kDisplayWidth / 4, kDisplayHeight / 4);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (!renderer_) {
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
-    throw SdlFailure("SDL renderer");
-  }
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-    max_texture_ = std::min(info.max_texture_width, info.max_texture_height);
-  }
-  targets_supported_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
-
   // The program draws its own pointer from its masks; the system's must not stand over it.
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
@@ -222,8 +216,7 @@ SdlBackend::~SdlBackend() {
   // well; the process is ending anyway.
   if (DisplayGone()) return;
   if (audio_device_) SDL_CloseAudioDevice(audio_device_);
-  DropTextures();
-  SDL_DestroyRenderer(renderer_);
+  if (staging_) SDL_FreeSurface(staging_);
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -318,7 +311,10 @@ void SdlBackend::Poll(std::int64_t deadline_ms) {
   input_.Polled(now);
   RenderIfDue(now);
   // A press held back for the program is input it has not seen yet.
-  bool input = PumpEvents() > 0 || input_.holding_back();
+  int motions_before = motion_events_;
+  int events = PumpEvents();
+  IdleGate::Input input = InputKind(events, motions_before);
+  if (input_.holding_back()) input = IdleGate::Input::kOther;
   bool shown = std::exchange(shown_since_poll_, false);
   if (idle_.MaySleep(now, input, shown) && !QuitRequested()) {
     SleepUntil(std::min({deadline_ms, RenderDueMs(), input_.ReleaseDueMs()}));
@@ -346,13 +342,20 @@ void SdlBackend::SleepUntil(std::int64_t until_ms) {
     std::int64_t wait = std::min(until_ms - NowMs(), kSleepSliceMs);
     if (wait <= 0 || QuitRequested()) return;
     SDL_Event event;
+    int motions_before = motion_events_;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1) {
       HandleEvent(event);
-      PumpEvents();
-      idle_.NoteInput(NowMs());
+      int events = PumpEvents() + 1;
+      idle_.NoteInput(NowMs(), InputKind(events, motions_before));
       return;
     }
   }
+}
+
+IdleGate::Input SdlBackend::InputKind(int events, int motions_before) const {
+  if (events <= 0) return IdleGate::Input::kNone;
+  return events > motion_events_ - motions_before ? IdleGate::Input::kOther
+                                                  : IdleGate::Input::kMotion;
 }
 
 int SdlBackend::PumpEvents() {
@@ -389,20 +392,18 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-          render_pending_ = true;
+          RepaintAll();
           break;
         default:
           break;
       }
       break;
     case SDL_RENDER_DEVICE_RESET:
-      DropTextures();
-      render_pending_ = true;
-      break;
     case SDL_RENDER_TARGETS_RESET:
-      render_pending_ = true;
+      RepaintAll();
       break;
     case SDL_MOUSEMOTION:
+      ++motion_events_;
       if (!pointer_in_window_) render_pending_ = true;
       pointer_in_window_ = true;
       input_.Moved(WindowToScreen(Geometry(), event.motion.x, event.motion.y), NowMs());
@@ -483,7 +484,7 @@ std::optional<ScreenPoint> SdlBackend::SystemPointer() const {
 ViewGeometry SdlBackend::Geometry() const {
   ViewGeometry g;
   SDL_GetWindowSize(window_, &g.window_w, &g.window_h);
-  SDL_GetRendererOutputSize(renderer_, &g.output_w, &g.output_h);
+  SDL_GetWindowSizeInPixels(window_, &g.output_w, &g.output_h);
   g.frame_w = frame_w_;
   g.frame_h = frame_h_;
   return g;
@@ -492,7 +493,7 @@ ViewGeometry SdlBackend::Geometry() const {
 void SdlBackend::ToggleFullscreen() {
   bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  render_pending_ = true;
+  RepaintAll();
 }
 
 void SdlBackend::SaveScreenshot() {
@@ -524,32 +525,48 @@ void SdlBackend::SaveScreenshot() {
 void SdlBackend::Present(const Frame& frame) {
   if (!frame.pixels || frame.width <= 0 || frame.height <= 0 || DisplayGone()) return;
   if (frame.pointer.visible) input_.Shown(SystemPointer());
+  bool resized = frame.width != frame_w_ || frame.height != frame_h_;
   size_t count = static_cast<size_t>(frame.width) * frame.height;
   // The program presents whenever it drew, and it redraws the same things over and over (a
-  // status line on every pass of a menu): only a picture that differs is news.
+  // status line on every pass of a menu): only a picture that differs is news. A whole picture
+  // is compared with the one shown (a caller that does not say what changed presents whole
+  // pictures on every pass).
   // The text screen is the only picture of 640x400.
   const bool text_screen = frame.width == 640 && frame.height == 400 &&
                            frame.text_rows == kTextScreenRows && frame.text_chars &&
                            frame.text_colors;
   const size_t cells = static_cast<size_t>(kTextScreenRows) * kTextScreenColumns;
-  if (have_frame_ && frame.width == frame_w_ && frame.height == frame_h_ &&
-      SamePointer(frame.pointer, pointer_image_) &&
-      std::memcmp(frame.pixels, pixels_.data(), count) == 0 &&
-      (!text_screen || (std::memcmp(frame.text_chars, text_chars_.data(), cells) == 0 &&
-                        std::memcmp(frame.text_colors, text_colors_.data(), cells) == 0))) {
-    return;
-  }
+  bool whole = frame.whole || resized || !have_frame_ || text_screen != text_screen_;
+  bool same_pixels = whole ? have_frame_ && !resized && text_screen == text_screen_ &&
+                                 std::memcmp(frame.pixels, pixels_.data(), count) == 0 &&
+                                 (!text_screen ||
+                                  (std::memcmp(frame.text_chars, text_chars_.data(), cells) == 0 &&
+                                   std::memcmp(frame.text_colors, text_colors_.data(), cells) == 0))
+                           : frame.changed.empty();
+  if (same_pixels && SamePointer(frame.pointer, pointer_image_)) return;
+  if (same_pixels) whole = false;
   text_screen_ = text_screen;
   if (text_screen) {
     text_chars_.assign(frame.text_chars, frame.text_chars + cells);
     text_colors_.assign(frame.text_colors, frame.text_colors + cells);
   }
-  if (frame.width != frame_w_ || frame.height != frame_h_) {
+  if (resized) {
     frame_w_ = frame.width;
     frame_h_ = frame.height;
     input_.Confine(frame_w_, frame_h_);
   }
-  pixels_.assign(frame.pixels, frame.pixels + count);
+  if (whole) {
+    pixels_.assign(frame.pixels, frame.pixels + count);
+    damage_whole_ = true;
+  } else {
+    for (const PixelRect& r : frame.changed) {
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        size_t at = static_cast<size_t>(y) * frame_w_ + r.x;
+        std::memcpy(pixels_.data() + at, frame.pixels + at, static_cast<size_t>(r.w));
+      }
+      damage_.push_back(r);
+    }
+  }
   pointer_image_ = frame.pointer;
   have_frame_ = true;
   render_pending_ = true;
@@ -572,91 +589,133 @@ std::uint8_t SdlBackend::ShownIndex(int x, int y) const {
   return (bits & (0x80 >> (x % 8))) ? text_colors_[cell] : 0;
 }
 
-void SdlBackend::DrawFrameInto(std::uint32_t* argb, int pitch_pixels) const {
-  for (int y = 0; y < frame_h_; ++y) {
-    std::uint32_t* to = argb + static_cast<size_t>(y) * pitch_pixels;
+void SdlBackend::RepaintAll() {
+  damage_whole_ = true;
+  render_pending_ = true;
+}
+
+PointerImage SdlBackend::PointerToShow() const {
+  PointerImage p = pointer_image_;
+  p.visible = p.visible && pointer_in_window_;
+  return p;
+}
+
+namespace {
+
+// The frame pixels under the pointer's 16x16 image.
+PixelRect PointerRect(const PointerImage& p) { return {p.x - p.hot_x, p.y - p.hot_y, 16, 16}; }
+
+PixelRect Clip(const PixelRect& r, int w, int h) {
+  int x1 = std::max(r.x, 0), y1 = std::max(r.y, 0);
+  int x2 = std::min(r.x + r.w, w), y2 = std::min(r.y + r.h, h);
+  if (x1 >= x2 || y1 >= y2) return {};
+  return {x1, y1, x2 - x1, y2 - y1};
+}
+
+}  // namespace
+
+void SdlBackend::Compose(const PixelRect& r) {
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    size_t at = static_cast<size_t>(y) * frame_w_;
     if (text_screen_) {
-      for (int x = 0; x < frame_w_; ++x) to[x] = 0xFF000000u | kPalette[ShownIndex(x, y) & 15];
-      continue;
-    }
-    const std::uint8_t* from = pixels_.data() + static_cast<size_t>(y) * frame_w_;
-    for (int x = 0; x < frame_w_; ++x) to[x] = 0xFF000000u | kPalette[from[x] & 15];
-  }
-  const PointerImage& p = pointer_image_;
-  if (!p.visible || !pointer_in_window_) return;
-  for (int row = 0; row < 16; ++row) {
-    int y = p.y - p.hot_y + row;
-    if (y < 0 || y >= frame_h_) continue;
-    for (int col = 0; col < 16; ++col) {
-      int x = p.x - p.hot_x + col;
-      if (x < 0 || x >= frame_w_) continue;
-      unsigned bit = 0x8000u >> col;
-      unsigned s = (p.screen_mask[row] & bit) ? 15 : 0;
-      unsigned c = (p.cursor_mask[row] & bit) ? 15 : 0;
-      unsigned index = (ShownIndex(x, y) & s) ^ c;
-      argb[static_cast<size_t>(y) * pitch_pixels + x] = 0xFF000000u | kPalette[index & 15];
+      for (int x = r.x; x < r.x + r.w; ++x) shown_[at + x] = kPalette[ShownIndex(x, y) & 15];
+    } else {
+      for (int x = r.x; x < r.x + r.w; ++x) shown_[at + x] = kPalette[pixels_[at + x] & 15];
     }
   }
-}
-
-bool SdlBackend::EnsureTexture(SDL_Texture*& texture, int& have_w, int& have_h, int w, int h,
-                               int access, bool smooth) {
-  if (texture && have_w == w && have_h == h) return true;
-  if (texture) SDL_DestroyTexture(texture);
-  texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, access, w, h);
-  have_w = have_h = 0;
-  if (!texture) return false;
-  SDL_SetTextureScaleMode(texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  have_w = w;
-  have_h = h;
-  return true;
-}
-
-void SdlBackend::DropTextures() {
-  if (source_) SDL_DestroyTexture(source_);
-  if (enlarged_) SDL_DestroyTexture(enlarged_);
-  source_ = enlarged_ = nullptr;
-  source_w_ = source_h_ = enlarged_w_ = enlarged_h_ = 0;
+  const PointerImage& p = shown_pointer_;
+  if (!p.visible) return;
+  PixelRect under = Clip(PointerRect(p), frame_w_, frame_h_);
+  int x1 = std::max(r.x, under.x), x2 = std::min(r.x + r.w, under.x + under.w);
+  int y1 = std::max(r.y, under.y), y2 = std::min(r.y + r.h, under.y + under.h);
+  for (int y = y1; y < y2; ++y) {
+    int row = y - (p.y - p.hot_y);
+    for (int x = x1; x < x2; ++x) {
+      unsigned bit = 0x8000u >> (x - (p.x - p.hot_x));
+      unsigned screen = (p.screen_mask[row] & bit) ? 15 : 0;
+      unsigned cursor = (p.cursor_mask[row] & bit) ? 15 : 0;
+      size_t at = static_cast<size_t>(y) * frame_w_ + x;
+      shown_[at] = kPalette[((ShownIndex(x, y) & screen) ^ cursor) & 15];
+    }
+  }
 }
 
 void SdlBackend::Render() {
   render_pending_ = false;
   last_render_ms_ = NowMs();
-  int output_w = 0, output_h = 0;
-  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
-  Rect dest = FitPicture(output_w, output_h);
-  SDL_Texture* shown = nullptr;
-  if (have_frame_ && dest.w > 0 &&
-      EnsureTexture(source_, source_w_, source_h_, frame_w_, frame_h_, SDL_TEXTUREACCESS_STREAMING,
-                    false)) {
-    void* texels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(source_, nullptr, &texels, &pitch) == 0) {
-      DrawFrameInto(static_cast<std::uint32_t*>(texels), pitch / 4);
-      SDL_UnlockTexture(source_);
-    }
-    shown = source_;
-    // Sharp scaling: a whole-number nearest-neighbour enlargement first, then a smooth scale the
-    // rest of the way, which only blends across the seams of enlarged pixels. When the
-    // enlargement already fits exactly, the smooth step would change nothing and is left out.
-    Factors f = PrescaleFactors(frame_w_, frame_h_, dest, max_texture_);
-    int big_w = frame_w_ * f.x, big_h = frame_h_ * f.y;
-    if ((big_w != dest.w || big_h != dest.h) && targets_supported_ &&
-        EnsureTexture(enlarged_, enlarged_w_, enlarged_h_, big_w, big_h, SDL_TEXTUREACCESS_TARGET,
-                      true) &&
-        SDL_SetRenderTarget(renderer_, enlarged_) == 0) {
-      SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
-      shown = enlarged_;
+  // SDL makes the surface anew after a resize; asking for it every time costs nothing.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  Rect dest = FitPicture(surface->w, surface->h);
+  bool whole = damage_whole_ || surface->w != surface_w_ || surface->h != surface_h_ ||
+               !scaler_.ConfiguredFor(frame_w_, frame_h_, dest) || shown_.size() != pixels_.size();
+  surface_w_ = surface->w;
+  surface_h_ = surface->h;
+  PointerImage pointer = PointerToShow();
+  if (!SamePointer(pointer, shown_pointer_)) {
+    if (shown_pointer_.visible) damage_.push_back(PointerRect(shown_pointer_));
+    if (pointer.visible) damage_.push_back(PointerRect(pointer));
+  }
+  shown_pointer_ = pointer;
+
+  std::vector<SDL_Rect> updated;
+  if (have_frame_) {
+    if (whole) {
+      shown_.resize(pixels_.size());
+      scaler_.Configure(frame_w_, frame_h_, dest);
+      Compose({0, 0, frame_w_, frame_h_});
+    } else {
+      for (PixelRect& r : damage_) {
+        r = Clip(r, frame_w_, frame_h_);
+        if (r.w > 0) Compose(r);
+      }
     }
   }
-  SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  if (shown) {
-    SDL_Rect to{dest.x, dest.y, dest.w, dest.h};
-    SDL_RenderCopy(renderer_, shown, nullptr, &to);
+  // The scaler writes 0xAARRGGBB; a window of another format gets it through a surface of that
+  // one, converted by SDL.
+  bool direct = surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000u &&
+                surface->format->Gmask == 0x00FF00u && surface->format->Bmask == 0x0000FFu;
+  SDL_Surface* target = surface;
+  if (!direct) {
+    if (!staging_ || staging_->w != surface->w || staging_->h != surface->h) {
+      if (staging_) SDL_FreeSurface(staging_);
+      staging_ =
+          SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (!staging_) return;
+      whole = true;
+    }
+    target = staging_;
   }
-  SDL_RenderPresent(renderer_);
+  if (SDL_MUSTLOCK(target) && SDL_LockSurface(target) != 0) return;
+  auto* out = static_cast<std::uint32_t*>(target->pixels);
+  int pitch = target->pitch / 4;
+  if (whole) {
+    for (int y = 0; y < target->h; ++y) {
+      std::fill_n(out + static_cast<size_t>(y) * pitch, target->w, 0xFF000000u);
+    }
+    if (have_frame_) scaler_.Scale(shown_.data(), dest, out, pitch);
+    updated.push_back({0, 0, target->w, target->h});
+  } else if (have_frame_) {
+    for (const PixelRect& r : damage_) {
+      if (r.w <= 0) continue;
+      Rect o = scaler_.OutputOf(r);
+      if (o.w <= 0) continue;
+      scaler_.Scale(shown_.data(), o, out, pitch);
+      updated.push_back({o.x, o.y, o.w, o.h});
+    }
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  damage_.clear();
+  damage_whole_ = false;
+  if (!direct) {
+    for (SDL_Rect& r : updated) SDL_BlitSurface(staging_, &r, surface, &r);
+  }
+  if (updated.empty()) return;
+  if (updated.size() == 1 && updated[0].w == surface->w && updated[0].h == surface->h) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    SDL_UpdateWindowSurfaceRects(window_, updated.data(), static_cast<int>(updated.size()));
+  }
   if (timing_from_ms_ >= 0 && have_frame_ && pointer_image_.visible) {
     std::fprintf(stderr, "quorvinta: the first screen was shown %lld ms after start-up began\n",
                  static_cast<long long>(NowMs() - timing_from_ms_));

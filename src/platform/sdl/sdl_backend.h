@@ -13,11 +13,11 @@
 #include "platform/backend.h"
 #include "platform/sdl/idle_gate.h"
 #include "platform/sdl/pointer_input.h"
+#include "platform/sdl/sharp_scaler.h"
 #include "platform/sdl/view_geometry.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace qv {
@@ -85,6 +85,8 @@ class SdlBackend : public Backend {
   // True once the connection to the display broke: from then on SDL is not called again.
   bool DisplayGone();
   int PumpEvents();  // returns the number of events taken in
+  // What `events` taken in since `motions_before` motion events were counted amount to.
+  IdleGate::Input InputKind(int events, int motions_before) const;
   void HandleEvent(const SDL_Event& event);
   void HandleText(const char* utf8);
   void HandleKeyDown(const SDL_Event& event);
@@ -94,10 +96,12 @@ class SdlBackend : public Backend {
   std::int64_t RenderDueMs() const;
   void RenderIfDue(std::int64_t now_ms);
   void Render();
-  void DrawFrameInto(std::uint32_t* argb, int pitch_pixels) const;
-  bool EnsureTexture(SDL_Texture*& texture, int& have_w, int& have_h, int w, int h, int access,
-                     bool smooth);
-  void DropTextures();
+  // The whole window is drawn again at the next render (it was exposed, resized, reset).
+  void RepaintAll();
+  // The pointer as the window should show it now: hidden while the system pointer is outside.
+  PointerImage PointerToShow() const;
+  // Brings `shown_` up to date with `pixels_` and the pointer inside `r` (frame pixels).
+  void Compose(const PixelRect& r);
   ViewGeometry Geometry() const;
   // Where the system pointer is on the picture, if it is in the window.
   std::optional<ScreenPoint> SystemPointer() const;
@@ -107,13 +111,12 @@ class SdlBackend : public Backend {
   SdlOptions options_;
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  bool targets_supported_ = false;
-  int max_texture_ = 0;
-  SDL_Texture* source_ = nullptr;  // the frame at 1:1, pointer drawn in
-  int source_w_ = 0, source_h_ = 0;
-  SDL_Texture* enlarged_ = nullptr;  // the frame after the whole-number enlargement
-  int enlarged_w_ = 0, enlarged_h_ = 0;
+  // The window's own surface, drawn by SharpScaler and handed to the display by rectangles.
+  // (Its size, to see a resize: SDL makes a new surface then.)
+  int surface_w_ = 0, surface_h_ = 0;
+  SharpScaler scaler_;
+  // The window's pixel format is not 0xAARRGGBB: the scaler draws here, and SDL converts.
+  SDL_Surface* staging_ = nullptr;
 
   // The latest picture the program presented, kept because the frame's pixels are only lent.
   bool have_frame_ = false;
@@ -126,10 +129,17 @@ class SdlBackend : public Backend {
   std::vector<std::uint8_t> text_chars_;
   std::vector<std::uint8_t> text_colors_;
   PointerImage pointer_image_;
+  // The frame as the window shows it, pointer drawn in, as 0xRRGGBB; and the pointer drawn in.
+  std::vector<std::uint32_t> shown_;
+  PointerImage shown_pointer_;
+  // What changed since the window was last drawn (frame pixels): all of it, or these.
+  bool damage_whole_ = true;
+  std::vector<PixelRect> damage_;
   bool render_pending_ = true;  // the window does not show the latest picture yet
   std::int64_t last_render_ms_ = INT64_MIN / 2;
 
   IdleGate idle_;
+  int motion_events_ = 0;  // counted, so that a poll knows whether it brought only motion
   bool shown_since_poll_ = false;
 
   PointerInput input_;
