@@ -6,14 +6,18 @@
 // it again, "s" stops polling for a moment, like a long
 // redraw, so that several clicks arrive in one batch, and "d" presents two pictures at once (the
 // top left block in color 12, then 13) and stops the clock, so that nothing but the backend's own
-// frame pacing can bring the second to the screen. The picture is 640x480, or 640x350 when the
-// display offers only that (QV_DISPLAY=9). Like the menus, it presents on every pass whether or
-// not anything changed, and once a second it changes a small square, like the clock.
+// frame pacing can bring the second to the screen; "f" turns on (and again off) a change of every
+// pixel once a second, a whole repaint to compare the idle cost with. The picture is 640x480, or
+// 640x350 when the display offers only that (QV_DISPLAY=9). Like the menus, it presents on every
+// pass whether or not anything changed, and once a second it changes a small square, like the
+// clock.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/sdl/sdl_backend.h"
@@ -89,6 +93,8 @@ int Run(int argc, char** argv) {
   std::int64_t next_tick = backend.NowMs() + 1000;
   bool announced = false;
   bool clock_stopped = false;
+  bool full_repaints = false;
+  bool whole_next = false;
   int tick = 0;
   auto paint_first_block = [&](int color) {
     for (int y = 8; y < height / 4; ++y) {
@@ -96,6 +102,9 @@ int Run(int argc, char** argv) {
     }
   };
   while (!backend.QuitRequested()) {
+    // As the platform does, the demo says what changed since it last presented.
+    frame.whole = std::exchange(whole_next, false);
+    frame.changed.clear();
     if (!clock_stopped && backend.NowMs() >= next_tick) {
       next_tick += 1000;
       ++tick;
@@ -103,6 +112,11 @@ int Run(int argc, char** argv) {
         for (int x = width - 16; x < width; ++x) {
           pixels[static_cast<size_t>(y) * width + x] = tick % 2 ? 0 : 15;
         }
+      }
+      frame.changed.push_back({width - 16, height - 16, 16, 16});
+      if (full_repaints) {
+        for (std::uint8_t& p : pixels) p ^= 8;
+        frame.whole = true;
       }
     }
     frame.pointer.x = pointer.x;
@@ -142,9 +156,18 @@ int Run(int argc, char** argv) {
         backend.WarpPointer(500, 300);
       }
       if (key == 'v') frame.pointer.visible = true;
+      if (key == 'f') {
+        full_repaints = !full_repaints;
+        if (!full_repaints) {
+          std::vector<std::uint8_t> pattern = Pattern(width, height);
+          std::copy(pattern.begin(), pattern.end(), pixels.begin());  // frame.pixels stays valid
+          whole_next = true;
+        }
+      }
       if (key == 's') std::this_thread::sleep_for(std::chrono::milliseconds(400));
       if (key == 'd') {
         clock_stopped = true;
+        frame.changed.push_back({0, 8, 160, height / 4 - 8});
         paint_first_block(12);
         backend.Present(frame);
         paint_first_block(13);

@@ -141,7 +141,6 @@ check_picture() {
   expect_pixels "$what" "${expect[@]}"
 }
 
-cpu_ticks() { awk '{print $14 + $15}' "$1"; }  # utime + stime; the name has no blanks
 
 # ---- 2x: picture, pointer image, idle CPU, then every kind of input
 xdotool mousemove 0 0
@@ -151,19 +150,34 @@ frame_h=480
 [ "$win_w" = 1280 ] && [ "$win_h" = 960 ] || fail "2x window is ${win_w}x$win_h, not 1280x960"
 check_picture "2x picture"
 
-ticks_per_second=$(getconf CLK_TCK)
-process_before=$(cpu_ticks "/proc/$demo_pid/stat")
-main_before=$(cpu_ticks "/proc/$demo_pid/task/$demo_pid/stat")
-sleep 5
-process_after=$(cpu_ticks "/proc/$demo_pid/stat")
-main_after=$(cpu_ticks "/proc/$demo_pid/task/$demo_pid/stat")
-idle=$(awk -v t=$((process_after - process_before)) -v hz="$ticks_per_second" \
-  'BEGIN {printf "%.1f", 100 * t / hz / 5}')
-idle_main=$(awk -v t=$((main_after - main_before)) -v hz="$ticks_per_second" \
-  'BEGIN {printf "%.1f", 100 * t / hz / 5}')
-echo "idle CPU at 2x over 5 s: ${idle}% of one core (main thread ${idle_main}%; the rest is the" \
-  "renderer's threads)"
-awk -v p="$idle" 'BEGIN {exit !(p <= 5)}' || fail "the idle window costs ${idle}% of a core"
+# The idle window against the same window repainted whole once a second, in one run, so that a
+# loaded machine slows both alike. CPU time in nanoseconds, from every thread's schedstat.
+cpu_ns() {
+  cat /proc/"$demo_pid"/task/*/schedstat 2>/dev/null | awk '{t += $1} END {printf "%d", t}'
+}
+main_ns() { awk '{print $1}' "/proc/$demo_pid/task/$demo_pid/schedstat"; }
+measure_seconds=5
+before=$(cpu_ns)
+main_before=$(main_ns)
+sleep "$measure_seconds"
+idle_ns=$(($(cpu_ns) - before))
+idle_main_ns=$(($(main_ns) - main_before))
+xdotool key f
+before=$(cpu_ns)
+main_before=$(main_ns)
+sleep "$measure_seconds"
+full_ns=$(($(cpu_ns) - before))
+full_main_ns=$(($(main_ns) - main_before))
+xdotool key f
+percent() { awk -v ns="$1" -v s="$measure_seconds" 'BEGIN {printf "%.2f", ns / 1e7 / s}'; }
+echo "idle CPU at 2x over $measure_seconds s: $(percent "$idle_ns")% of one core (main thread" \
+  "$(percent "$idle_main_ns")%); with a whole repaint every second: $(percent "$full_ns")%" \
+  "(main thread $(percent "$full_main_ns")%)"
+# Idle, the window redraws a 16x16 square a second: the thread that draws must spend well under
+# what it spends on a whole repaint a second.
+awk -v i="$idle_main_ns" -v f="$full_main_ns" 'BEGIN {exit !(i <= f / 2)}' ||
+  fail "the idle window's main thread costs $(percent "$idle_main_ns")% of a core, not under" \
+    "half of $(percent "$full_main_ns")% for a whole repaint every second"
 
 # The pointer image over block colour 1, hot spot at (200, 100): white, black, inverted and
 # unchanged quadrants, and the picture untouched around it.
@@ -173,7 +187,7 @@ expect_pixels "pointer image" \
   "$(at_x 203) $(at_y 111) ${palette[14]}" "$(at_x 211) $(at_y 111) ${palette[1]}" \
   "$(at_x 199) $(at_y 103) ${palette[1]}" "$(at_x 203) $(at_y 116) ${palette[1]}"
 
-lines=1
+lines=3  # "ready" and the two "key f"
 step() {  # an xdotool command, then the number of lines it must add
   xdotool "${@:1:$#-1}"
   lines=$((lines + ${!#}))
@@ -227,6 +241,8 @@ step key Escape 1
 stop_demo
 
 expected="ready 640 480
+key f
+key f
 press left 100 200
 release left
 press right 300 400
