@@ -79,14 +79,14 @@ TEST_P(SharpScalerTest, PixelsAwayFromTheSeamsAreTheFramePixelUnderThem) {
   EXPECT_EQ(exact, checked);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, SharpScalerTest,
-    ::testing::Values(ScaleCase{"Same", 640, 480, 640, 480}, ScaleCase{"Twice", 640, 480, 1280, 960},
-                      ScaleCase{"Letterboxed", 640, 480, 1280, 800},
-                      ScaleCase{"EgaAtFourThirds", 640, 350, 1280, 960},
-                      ScaleCase{"TextScreenFullHd", 640, 400, 1920, 1080},
-                      ScaleCase{"SmallerThanTheFrame", 640, 480, 160, 120}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, SharpScalerTest,
+                         ::testing::Values(ScaleCase{"Same", 640, 480, 640, 480},
+                                           ScaleCase{"Twice", 640, 480, 1280, 960},
+                                           ScaleCase{"Letterboxed", 640, 480, 1280, 800},
+                                           ScaleCase{"EgaAtFourThirds", 640, 350, 1280, 960},
+                                           ScaleCase{"TextScreenFullHd", 640, 400, 1920, 1080},
+                                           ScaleCase{"SmallerThanTheFrame", 640, 480, 160, 120}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SharpScaler, AWholeNumberEnlargementIsNearestSampling) {
   SharpScaler scaler;

@@ -615,13 +615,13 @@ PixelRect Clip(const PixelRect& r, int w, int h) {
 }  // namespace
 
 void SdlBackend::Compose(const PixelRect& r) {
-  for (int y = r.y; y < r.y + r.h; ++y) {
-    size_t at = static_cast<size_t>(y) * frame_w_;
-    if (text_screen_) {
+  if (text_screen_) {
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      size_t at = static_cast<size_t>(y) * frame_w_;
       for (int x = r.x; x < r.x + r.w; ++x) shown_[at + x] = kPalette[ShownIndex(x, y) & 15];
-    } else {
-      for (int x = r.x; x < r.x + r.w; ++x) shown_[at + x] = kPalette[pixels_[at + x] & 15];
     }
+  } else {
+    ToRgb(pixels_.data(), frame_w_, r, shown_.data());
   }
   const PointerImage& p = shown_pointer_;
   if (!p.visible) return;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/backend.h"
+
 namespace qv {
 namespace {
 
@@ -18,6 +20,13 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, unsigned w) {
 }
 
 }  // namespace
+
+void ToRgb(const std::uint8_t* pixels, int frame_w, const PixelRect& r, std::uint32_t* rgb) {
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    size_t at = static_cast<size_t>(y) * frame_w;
+    for (int x = r.x; x < r.x + r.w; ++x) rgb[at + x] = kPalette[pixels[at + x] & 15];
+  }
+}
 
 SharpScaler::Axis SharpScaler::MakeAxis(int frame, int factor, int out) {
   Axis a;

@@ -13,6 +13,10 @@
 
 namespace qv {
 
+// The palette indices of `r` in `pixels` (a frame `frame_w` wide) as 0xRRGGBB at the same
+// places in `rgb`.
+void ToRgb(const std::uint8_t* pixels, int frame_w, const PixelRect& r, std::uint32_t* rgb);
+
 class SharpScaler {
  public:
   // A frame of `frame_w` x `frame_h` shown in `dest` (output pixels).
