@@ -117,8 +117,7 @@ class TableReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       std::ostringstream row;
-      double us = run.GetAdjustedCPUTime() * 1e6 /
-                  benchmark::GetTimeUnitMultiplier(run.time_unit);
+      double us = run.GetAdjustedCPUTime() * 1e6 / benchmark::GetTimeUnitMultiplier(run.time_unit);
       row.precision(us < 10 ? 2 : 0);
       row << std::fixed << "| " << run.benchmark_name() << " | " << us << " us |\n";
       rows_ += row.str();
