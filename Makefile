@@ -1,16 +1,21 @@
 # The two commands of the README, `make run` plays and `make test` builds and runs every test,
-# and `make package`, which builds the Debian package.
+# `make package`, which builds the Debian package, and `make web` and `make serve`, the game in
+# the browser.
 BUILD         ?= build
 BUILD_ASAN    ?= build-asan
 BUILD_FUZZ    ?= build-fuzz
 BUILD_PACKAGE ?= build-package
+BUILD_WEB     ?= build-web
+# emcc's own JavaScript needs the modules of Debian's nodejs, which it finds only through this.
+NODE_MODULES  ?= /usr/share/nodejs
+CHROMIUM      ?= $(shell command -v chromium 2>/dev/null)
 JOBS          ?= $(shell nproc)
 PREFIX        ?= /usr/local
 # The game's files when it is played with `make run`: kept by `make clean`, ignored by git.
 RUN_DIR       ?= run
 
-.PHONY: run test build build-asan build-fuzz fuzz bench strength package package-check install \
-        format format-check clean
+.PHONY: run test build build-asan build-fuzz fuzz web serve web-test bench strength package \
+        package-check install format format-check clean
 
 # Only the game: the tests and benchmarks are not needed to play.
 run:
@@ -28,6 +33,26 @@ build-asan:
 	@scripts/bootstrap
 	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_WERROR=ON >/dev/null
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
+
+# The browser build: the page, its script and the program in $(BUILD_WEB).
+web:
+	@scripts/bootstrap
+	NODE_PATH=$(NODE_MODULES) emcmake cmake -S . -B $(BUILD_WEB) -DCMAKE_BUILD_TYPE=Release \
+	  -DQV_WERROR=ON >/dev/null
+	NODE_PATH=$(NODE_MODULES) cmake --build $(BUILD_WEB) -j $(JOBS) --target quorvinta
+
+# Serves the browser build on 127.0.0.1; the address it prints opens the game (PORT=0: any free).
+PORT ?= 0
+serve: web
+	scripts/serve-web $(BUILD_WEB) $(PORT)
+
+# The game in headless Chromium against the headless runner (a part of `make test`).
+web-test: build web
+	@if [ -z "$(CHROMIUM)" ] || [ ! -d tests/web/node_modules/playwright-core ]; then \
+	  echo "SKIPPED browser tests: chromium or playwright-core is missing (scripts/bootstrap installs both)"; \
+	else cd tests/web && node browser_test.js --site ../../$(BUILD_WEB) \
+	  --runner ../../$(BUILD)/src/app/quorvinta-headless \
+	  --places ../../$(BUILD)/tests/web/resolve_places --chromium $(CHROMIUM); fi
 
 # A plain release build, as a packager makes it: warnings are shown, not errors.
 package:
@@ -60,6 +85,8 @@ test: build build-asan build-fuzz format-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@echo "== tests (AddressSanitizer and UBSan)"
 	cd $(BUILD_ASAN) && ctest --output-on-failure -j $(JOBS)
+	@echo "== the game in the browser"
+	@$(MAKE) --no-print-directory web-test
 	@echo "== the Debian package"
 	@if command -v dpkg-deb >/dev/null && command -v cpack >/dev/null; then \
 	  $(MAKE) --no-print-directory package-check; \
@@ -82,4 +109,4 @@ format-check:
 	@scripts/check-source
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_PACKAGE)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_PACKAGE) $(BUILD_WEB)

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -234,8 +235,24 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 enum class Parse { kNumber, kNotANumber, kTooLarge };
 
-// Checks the form of a number field and converts it. from_chars is used because it does not
-// depend on the locale's decimal point.
+// A decimal number that fills `text`, in the C locale's form.
+std::errc ReadDecimal(const std::string& text, double* value) {
+#if defined(__cpp_lib_to_chars)
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return error != std::errc() || end == text.data() + text.size() ? error
+                                                                  : std::errc::invalid_argument;
+#else
+  // The browser build's library has from_chars for integers only; its only locale is "C", so
+  // strtod reads the same decimal point there.
+  char* end = nullptr;
+  errno = 0;
+  *value = std::strtod(text.c_str(), &end);
+  if (errno == ERANGE) return std::errc::result_out_of_range;
+  return end == text.c_str() + text.size() ? std::errc() : std::errc::invalid_argument;
+#endif
+}
+
+// Checks the form of a number field and converts it, whatever the locale's decimal point.
 Parse ParseNumber(std::string_view field, double* value) {
   std::size_t i = 0;
   bool negative = false;
@@ -261,12 +278,12 @@ Parse ParseNumber(std::string_view field, double* value) {
   std::string text = (digits.empty() ? "0" : digits) + "." + (fraction.empty() ? "0" : fraction);
   if (!exponent.empty()) text += "e" + exponent;
   double magnitude = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
+  const std::errc error = ReadDecimal(text, &magnitude);
   if (error == std::errc::result_out_of_range) {
     // Too small to tell from zero is zero; too large is an overflow.
     if (exponent.empty() || exponent[0] != '-') return Parse::kTooLarge;
     magnitude = 0;
-  } else if (error != std::errc() || end != text.data() + text.size()) {
+  } else if (error != std::errc()) {
     return Parse::kNotANumber;
   }
   *value = negative ? -magnitude : magnitude;
