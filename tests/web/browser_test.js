@@ -147,12 +147,14 @@ function differences(want, got) {
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Runs the commands of a resolved script on the page; at each `shot` the canvas must come to
-// show what the runner's PNG in `shots` shows.
-async function runInPage(page, text, shots) {
-  const mouseAt = async (x, y) => {
+// show what the runner's PNG in `shots` shows. With `touch`, every click is a tap of a finger,
+// which brings the place and the press at once, and a move without a touch is nothing.
+async function runInPage(page, text, shots, touch = false) {
+  const pagePoint = async (x, y) => {
     const c = await canvasState(page);
-    await page.mouse.move(c.left + (x + 0.5) * c.w / c.width, c.top + (y + 0.5) * c.h / c.height);
+    return [c.left + (x + 0.5) * c.w / c.width, c.top + (y + 0.5) * c.h / c.height];
   };
+  const mouseAt = async (x, y) => page.mouse.move(...await pagePoint(x, y));
   const buttons = (b) => (b === 'both' ? ['left', 'right'] : [b || 'left']);
   for (const line of text.split('\n')) {
     const words = line.replace(/#.*/, '').trim().split(/\s+/);
@@ -161,7 +163,11 @@ async function runInPage(page, text, shots) {
     if (verb === 'wait') {
       await pause(Number(rest[0]));
     } else if (verb === 'move') {
-      await mouseAt(Number(rest[0]), Number(rest[1]));
+      if (!touch) await mouseAt(Number(rest[0]), Number(rest[1]));
+    } else if (verb === 'click' && touch) {
+      assert.ok(!rest[2] || rest[2] === 'left', 'a finger taps with the left button only');
+      await page.touchscreen.tap(...await pagePoint(Number(rest[0]), Number(rest[1])));
+      await pause(100);
     } else if (verb === 'press' || verb === 'release') {
       for (const b of buttons(rest[0])) {
         await (verb === 'press' ? page.mouse.down({ button: b }) : page.mouse.up({ button: b }));
@@ -187,7 +193,7 @@ async function runInPage(page, text, shots) {
     } else if (verb === 'shot') {
       const want = readShot(path.join(shots, rest[0]));
       // The program's pointer is drawn only while the user's is over the canvas.
-      await page.mouse.move(1, 1);
+      if (!touch) await page.mouse.move(1, 1);
       let problem = null;
       for (let tries = 0; tries < 100; tries++) {
         problem = differences(want, await canvasPixels(page));
@@ -239,8 +245,8 @@ async function main() {
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await chromium.launch({ executablePath: options.chromium, headless: true, args });
   const errors = [];
-  const newPage = async () => {
-    const context = await browser.newContext({ viewport: { width: 900, height: 700 } });
+  const newPage = async (hasTouch = false) => {
+    const context = await browser.newContext({ viewport: { width: 900, height: 700 }, hasTouch });
     const page = await context.newPage();
     page.on('pageerror', (e) => errors.push(e.message));
     return page;
@@ -258,6 +264,16 @@ async function main() {
         await page.context().close();
       });
     }
+
+    await check('taps on the menus and on a cell play a move', async () => {
+      const script = resolved(fs.readFileSync(path.join(scripts, 'tap.script'), 'utf8'));
+      const dir = path.join(work, 'tap');
+      runHeadless(script, dir);
+      const page = await newPage(true);
+      await openGame(page, url, script);
+      await runInPage(page, script, dir, true);
+      await page.context().close();
+    });
 
     await check('a board file, the colours and the settings survive a reload', async () => {
       const dir = path.join(work, 'keep');
@@ -302,19 +318,28 @@ async function main() {
       const firstPicture = await page.evaluate(() => Module.qv.firstPictureMs());
       await pause(1000);
       const cdp = await browser.newBrowserCDPSession();
-      const cpu = async () => (await cdp.send('SystemInfo.getProcessInfo')).processInfo
-          .reduce((sum, p) => sum + p.cpuTime, 0);
+      // CPU seconds by kind of process: the page runs in a renderer.
+      const cpu = async () => {
+        const by = {};
+        for (const p of (await cdp.send('SystemInfo.getProcessInfo')).processInfo) {
+          by[p.type] = (by[p.type] || 0) + p.cpuTime;
+        }
+        return by;
+      };
       const before = await cpu();
       const seconds = 5;
       await pause(seconds * 1000);
-      const share = (await cpu() - before) / seconds;
+      const after = await cpu();
+      const share = (type) => ((after[type] || 0) - (before[type] || 0)) / seconds;
+      const all = Object.keys(after).reduce((sum, type) => sum + share(type), 0);
+      const percent = (x) => (x * 100).toFixed(1) + '%';
       const size = (f) => fs.statSync(path.join(options.site, f)).size;
-      console.log(`# idle main menu: ${(share * 100).toFixed(1)}% of a core (all of Chromium's ` +
-                  `processes); quorvinta.wasm ${size('quorvinta.wasm')} bytes, quorvinta.js ` +
-                  `${size('quorvinta.js')} bytes; first picture ${Math.round(firstPicture)} ms ` +
-                  'after the page was opened');
+      console.log(`# idle main menu over ${seconds} s: renderer ${percent(share('renderer'))} ` +
+                  `of a core, all of Chromium's processes ${percent(all)}; quorvinta.wasm ` +
+                  `${size('quorvinta.wasm')} bytes, quorvinta.js ${size('quorvinta.js')} bytes; ` +
+                  `first picture ${Math.round(firstPicture)} ms after the page was opened`);
       // A poll that never sleeps costs a whole core; the clock's redraw once a second, little.
-      assert.ok(share < 0.2, `the idle page takes ${(share * 100).toFixed(1)}% of a core`);
+      assert.ok(share('renderer') < 0.2, `the idle page takes ${percent(share('renderer'))}`);
       await page.context().close();
     });
 

@@ -14,7 +14,7 @@ struct Picture {
   std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(640 * 480, 7);
   PointerImage pointer;
 
-  Frame frame() const {
+  Frame AsFrame() const {
     Frame f;
     f.width = width;
     f.height = height;
@@ -40,16 +40,16 @@ PointerImage SolidPointer(int x, int y, int hot_x = 0, int hot_y = 0) {
 TEST(CanvasPicture, TheFirstPictureAndANewSizeAreUploadedWhole) {
   CanvasPicture canvas;
   Picture picture;
-  EXPECT_TRUE(canvas.Take(picture.frame(), false));
+  EXPECT_TRUE(canvas.Take(picture.AsFrame(), false));
   EXPECT_EQ(canvas.changed(), (PixelRect{0, 0, 640, 480}));
   canvas.Uploaded();
-  EXPECT_FALSE(canvas.Take(picture.frame(), false));
+  EXPECT_FALSE(canvas.Take(picture.AsFrame(), false));
   EXPECT_TRUE(canvas.changed().empty());
 
   Picture text;
   text.height = 400;
   text.pixels.assign(640 * 400, 7);
-  EXPECT_TRUE(canvas.Take(text.frame(), false));
+  EXPECT_TRUE(canvas.Take(text.AsFrame(), false));
   EXPECT_EQ(canvas.changed(), (PixelRect{0, 0, 640, 400}));
 }
 
@@ -72,11 +72,11 @@ TEST(CanvasPicture, OnlyWhatChangedIsUploaded) {
     SCOPED_TRACE(c.what);
     CanvasPicture canvas;
     Picture picture;
-    canvas.Take(picture.frame(), c.over);
+    canvas.Take(picture.AsFrame(), c.over);
     canvas.Uploaded();
     for (auto [x, y] : c.pixels) picture.Set(x, y, 12);
     picture.pointer = c.pointer;
-    canvas.Take(picture.frame(), c.over);
+    canvas.Take(picture.AsFrame(), c.over);
     EXPECT_EQ(canvas.changed(), c.changed);
   }
 }
@@ -85,11 +85,11 @@ TEST(CanvasPicture, APointerThatMovesOrGoesUploadsWhereItWasAndIs) {
   CanvasPicture canvas;
   Picture picture;
   picture.pointer = SolidPointer(100, 100);
-  canvas.Take(picture.frame(), true);
+  canvas.Take(picture.AsFrame(), true);
   canvas.Uploaded();
 
   picture.pointer = SolidPointer(300, 200);
-  EXPECT_TRUE(canvas.Take(picture.frame(), true));
+  EXPECT_TRUE(canvas.Take(picture.AsFrame(), true));
   EXPECT_EQ(canvas.changed(), (PixelRect{100, 100, 216, 116}));
   canvas.Uploaded();
 
@@ -109,7 +109,7 @@ TEST(CanvasPicture, ThePointerIsDrawnByItsTwoMasks) {
   picture.pointer.screen_mask.fill(0);
   picture.pointer.screen_mask[0] = 0xA000;
   picture.pointer.cursor_mask[0] = 0x6000;
-  canvas.Take(picture.frame(), true);
+  canvas.Take(picture.AsFrame(), true);
   std::vector<std::uint8_t> rgba;
   canvas.Compose({0, 0, 4, 1}, rgba);
   EXPECT_EQ(rgba, (std::vector<std::uint8_t>{

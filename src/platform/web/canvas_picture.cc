@@ -44,7 +44,8 @@ void CanvasPicture::SetPointerOver(bool over) { SetPointer(pointer_, over); }
 bool CanvasPicture::SetPointer(const PointerImage& pointer, bool over) {
   const bool same = pointer.visible == pointer_.visible && pointer.x == pointer_.x &&
                     pointer.y == pointer_.y && pointer.hot_x == pointer_.hot_x &&
-                    pointer.hot_y == pointer_.hot_y && pointer.screen_mask == pointer_.screen_mask &&
+                    pointer.hot_y == pointer_.hot_y &&
+                    pointer.screen_mask == pointer_.screen_mask &&
                     pointer.cursor_mask == pointer_.cursor_mask && over == pointer_over_;
   if (same) return false;
   changed_ = Union(changed_, PointerRect());

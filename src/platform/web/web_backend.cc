@@ -11,7 +11,6 @@
 
 // The page's side of the backend lives in `Module.qv` (web/page.js): its event queue, the
 // canvas, the sound, what the address asks for.
-// NOLINTBEGIN: the glue's names are the page's
 EM_JS(double, qv_now_ms, (), { return performance.now(); });
 
 EM_JS(double, qv_seconds_since_midnight, (), {
@@ -37,9 +36,8 @@ EM_JS(int, qv_take_events, (int* out, int most), {
   return n;
 });
 
-EM_JS(void, qv_yield, (double ms), {
-  return Asyncify.handleSleep(function(wake_up) { Module.qv.sleep(ms, wake_up); });
-});
+EM_JS(void, qv_yield, (double ms),
+      { return Asyncify.handleSleep(function(wake_up) { Module.qv.sleep(ms, wake_up); }); });
 
 EM_JS(void, qv_present,
       (const unsigned char* rgba, int x, int y, int w, int h, int width, int height),
@@ -48,7 +46,6 @@ EM_JS(void, qv_present,
 EM_JS(void, qv_beep, (), { Module.qv.beep(); });
 
 EM_JS(void, qv_ended, (), { Module.qv.ended(); });
-// NOLINTEND
 
 namespace qv {
 namespace {
@@ -63,6 +60,9 @@ enum EventKind {
 };
 constexpr int kEventSize = 4;
 constexpr int kMostEvents = 64;
+// The longest one sleep lasts: an event ends it sooner, and a deadline far away (ticks off) must
+// not reach the browser's timers, which take a delay beyond 2^31 ms as none at all.
+constexpr std::int64_t kLongestSleepMs = 1000;
 
 }  // namespace
 
@@ -139,7 +139,7 @@ void WebBackend::Yield(std::int64_t ms) {
                picture_.height());
     picture_.Uploaded();
   }
-  qv_yield(static_cast<double>(std::max<std::int64_t>(ms, 0)));
+  qv_yield(static_cast<double>(std::clamp<std::int64_t>(ms, 0, kLongestSleepMs)));
   last_yield_ms_ = NowMs();
 }
 
