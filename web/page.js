@@ -16,11 +16,14 @@
   const events = [];
   let wake = null;
   let timer = 0;
+  // The program sleeps with nothing to do but wait for input (a pause is not such a sleep).
+  let idle = false;
 
   function wakeUp() {
     if (!wake) return;
     const w = wake;
     wake = null;
+    idle = false;
     clearTimeout(timer);
     w();
   }
@@ -35,8 +38,9 @@
   const channel = new MessageChannel();
   channel.port1.onmessage = wakeUp;
 
-  function sleep(ms, resume) {
+  function sleep(ms, resume, waitsForInput) {
     wake = resume;
+    idle = waitsForInput && events.length === 0;
     if (events.length > 0) {
       channel.port2.postMessage(0);
     } else if (ms <= 0) {
@@ -317,6 +321,7 @@
       commandLine: function () { return params.get('args') || ''; },
       ended: function () { document.getElementById('notice').style.display = 'flex'; },
       firstPictureMs: function () { return firstPicture; },
+      idle: function () { return idle; },
     },
   };
   layout();

@@ -44,11 +44,11 @@ function resolved(text) {
   return childProcess.execFileSync(options.places, [file], { encoding: 'utf8' });
 }
 
-// Runs `text` in `dir` (which keeps its files from one run to the next).
+// Runs `text` in `dir` (which keeps its files from one run to the next); returns the event log.
 function runHeadless(text, dir) {
   fs.mkdirSync(dir, { recursive: true });
   fs.writeFileSync(path.join(dir, 'script'), text);
-  childProcess.execFileSync(options.runner, ['script'], { cwd: dir, stdio: 'ignore' });
+  return childProcess.execFileSync(options.runner, ['script'], { cwd: dir, encoding: 'utf8' });
 }
 
 // The palette indices of a PNG the runner wrote: 8 bits a pixel, palette index = colour.
@@ -160,6 +160,12 @@ async function runInPage(page, text, shots, touch = false) {
     const words = line.replace(/#.*/, '').trim().split(/\s+/);
     const [verb, ...rest] = words;
     if (!verb || ['args', 'display', 'time', 'mouse', 'dump'].includes(verb)) continue;
+    // The runner's program is always where the script's times put it; the page's may lag behind
+    // on a busy machine, and a screen drops the presses made before it began to wait for them.
+    // So input goes in only once the program sleeps for want of something to do.
+    if (['press', 'click', 'key', 'type'].includes(verb)) {
+      await page.waitForFunction(() => Module.qv.idle(), null, { polling: 5, timeout: 15000 });
+    }
     if (verb === 'wait') {
       await pause(Number(rest[0]));
     } else if (verb === 'move') {
@@ -249,6 +255,15 @@ async function main() {
     const context = await browser.newContext({ viewport: { width: 900, height: 700 }, hasTouch });
     const page = await context.newPage();
     page.on('pageerror', (e) => errors.push(e.message));
+    // Each beep is one oscillator of the page's audio.
+    await page.addInitScript(() => {
+      window.beeps = 0;
+      const make = AudioContext.prototype.createOscillator;
+      AudioContext.prototype.createOscillator = function () {
+        window.beeps++;
+        return make.apply(this, arguments);
+      };
+    });
     return page;
   };
   const play = fs.readFileSync(path.join(scripts, 'play.script'), 'utf8');
@@ -275,15 +290,18 @@ async function main() {
       await page.context().close();
     });
 
-    await check('a board file, the colours and the settings survive a reload', async () => {
+    await check('a board file, the colours and the settings survive a reload; the beeps sound', async () => {
       const dir = path.join(work, 'keep');
       const keep = resolved(fs.readFileSync(path.join(scripts, 'keep.script'), 'utf8'));
       const again = resolved(fs.readFileSync(path.join(scripts, 'again.script'), 'utf8'));
-      runHeadless(keep, dir);
+      const log = runHeadless(keep, dir);
       runHeadless(again, dir);
       const page = await newPage();
       await openGame(page, url, keep);
       await runInPage(page, keep, dir);
+      const beeps = (log.match(/ beep$/gm) || []).length;
+      assert.ok(beeps > 0, 'the script is to beep');
+      assert.strictEqual(await page.evaluate(() => window.beeps), beeps, 'the beeps');
       // QUIT has ended the program; its files are in the storage once the page lists them.
       await page.waitForFunction(() => document.getElementById('notice').style.display === 'flex');
       await page.waitForFunction(() => ['MINE.QBS', 'QUORVINT.CLR', 'QUORVINT.TMP'].every(

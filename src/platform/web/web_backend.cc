@@ -36,8 +36,9 @@ EM_JS(int, qv_take_events, (int* out, int most), {
   return n;
 });
 
-EM_JS(void, qv_yield, (double ms),
-      { return Asyncify.handleSleep(function(wake_up) { Module.qv.sleep(ms, wake_up); }); });
+EM_JS(void, qv_yield, (double ms, int idle), {
+  return Asyncify.handleSleep(function(wake_up) { Module.qv.sleep(ms, wake_up, idle != = 0); });
+});
 
 EM_JS(void, qv_present,
       (const unsigned char* rgba, int x, int y, int w, int h, int width, int height),
@@ -131,7 +132,7 @@ int WebBackend::TakeEvents() {
   }
 }
 
-void WebBackend::Yield(std::int64_t ms) {
+void WebBackend::Yield(std::int64_t ms, bool idle) {
   PixelRect changed = picture_.changed();
   if (!changed.empty()) {
     picture_.Compose(changed, rgba_);
@@ -139,7 +140,7 @@ void WebBackend::Yield(std::int64_t ms) {
                picture_.height());
     picture_.Uploaded();
   }
-  qv_yield(static_cast<double>(std::clamp<std::int64_t>(ms, 0, kLongestSleepMs)));
+  qv_yield(static_cast<double>(std::clamp<std::int64_t>(ms, 0, kLongestSleepMs)), idle ? 1 : 0);
   last_yield_ms_ = NowMs();
 }
 
@@ -151,7 +152,9 @@ void WebBackend::Poll(std::int64_t deadline_ms) {
   bool shown = std::exchange(shown_since_poll_, false);
   if (idle_.MaySleep(now, input, shown)) {
     // Nothing happens: the browser has the time until the next thing due or the next event.
-    Yield(std::min(deadline_ms, input_.ReleaseDueMs()) - now);
+    // The program waits for input only when no release of a quick click is still to come.
+    const std::int64_t release_ms = input_.ReleaseDueMs();
+    Yield(std::min(deadline_ms, release_ms) - now, release_ms == INT64_MAX);
     if (TakeEvents() > 0) idle_.NoteInput(NowMs());
   } else if (now - last_yield_ms_ >= kYieldEveryMs) {
     Yield(0);

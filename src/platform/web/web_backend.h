@@ -53,8 +53,9 @@ class WebBackend : public Backend {
   // Takes in the page's events; returns how many there were.
   int TakeEvents();
   // Shows the latest picture, then lets the browser run for up to `ms` (0: only what is waiting),
-  // coming back early when an event arrives.
-  void Yield(std::int64_t ms);
+  // coming back early when an event arrives. `idle`: the program has nothing to do but wait for
+  // input (the page tells its tests so).
+  void Yield(std::int64_t ms, bool idle = false);
 
   std::int64_t start_ms_ = 0;
   std::int64_t last_yield_ms_ = 0;
