@@ -40,7 +40,7 @@
 
   function sleep(ms, resume, waitsForInput) {
     wake = resume;
-    idle = waitsForInput && events.length === 0;
+    idle = waitsForInput !== 0 && events.length === 0;
     if (events.length > 0) {
       channel.port2.postMessage(0);
     } else if (ms <= 0) {

@@ -11,6 +11,8 @@
 
 // The page's side of the backend lives in `Module.qv` (web/page.js): its event queue, the
 // canvas, the sound, what the address asks for.
+// clang-format would take the JavaScript for C++ (and write !== as != =).
+// clang-format off
 EM_JS(double, qv_now_ms, (), { return performance.now(); });
 
 EM_JS(double, qv_seconds_since_midnight, (), {
@@ -37,7 +39,7 @@ EM_JS(int, qv_take_events, (int* out, int most), {
 });
 
 EM_JS(void, qv_yield, (double ms, int idle), {
-  return Asyncify.handleSleep(function(wake_up) { Module.qv.sleep(ms, wake_up, idle != = 0); });
+  return Asyncify.handleSleep(function(wake_up) { Module.qv.sleep(ms, wake_up, idle); });
 });
 
 EM_JS(void, qv_present,
@@ -47,6 +49,8 @@ EM_JS(void, qv_present,
 EM_JS(void, qv_beep, (), { Module.qv.beep(); });
 
 EM_JS(void, qv_ended, (), { Module.qv.ended(); });
+
+// clang-format on
 
 namespace qv {
 namespace {
