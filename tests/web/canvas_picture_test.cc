@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace qv {
@@ -14,7 +16,14 @@ struct Picture {
   std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(640 * 480, 7);
   PointerImage pointer;
 
-  Frame AsFrame() const {
+  // A frame that names `changed` as what differs from the one before.
+  Frame Changed(std::vector<PixelRect> changed) const {
+    Frame f = Whole();
+    f.whole = false;
+    f.changed = std::move(changed);
+    return f;
+  }
+  Frame Whole() const {
     Frame f;
     f.width = width;
     f.height = height;
@@ -22,7 +31,6 @@ struct Picture {
     f.pointer = pointer;
     return f;
   }
-  void Set(int x, int y, std::uint8_t color) { pixels[y * width + x] = color; }
 };
 
 // A pointer whose every pixel is drawn: the box of its 16x16 image is what it covers.
@@ -37,46 +45,54 @@ PointerImage SolidPointer(int x, int y, int hot_x = 0, int hot_y = 0) {
   return p;
 }
 
-TEST(CanvasPicture, TheFirstPictureAndANewSizeAreUploadedWhole) {
+using Rects = std::vector<PixelRect>;
+
+TEST(CanvasPicture, TheFirstPictureAWholeOneAndANewSizeAreUploadedWhole) {
   CanvasPicture canvas;
   Picture picture;
-  EXPECT_TRUE(canvas.Take(picture.AsFrame(), false));
-  EXPECT_EQ(canvas.changed(), (PixelRect{0, 0, 640, 480}));
+  EXPECT_TRUE(canvas.Take(picture.Changed({}), false));
+  EXPECT_EQ(canvas.changed(), (Rects{{0, 0, 640, 480}}));
   canvas.Uploaded();
-  EXPECT_FALSE(canvas.Take(picture.AsFrame(), false));
+  EXPECT_FALSE(canvas.Take(picture.Changed({}), false));
   EXPECT_TRUE(canvas.changed().empty());
+  EXPECT_TRUE(canvas.Take(picture.Whole(), false));
+  EXPECT_EQ(canvas.changed(), (Rects{{0, 0, 640, 480}}));
+  canvas.Uploaded();
 
   Picture text;
   text.height = 400;
   text.pixels.assign(640 * 400, 7);
-  EXPECT_TRUE(canvas.Take(text.AsFrame(), false));
-  EXPECT_EQ(canvas.changed(), (PixelRect{0, 0, 640, 400}));
+  EXPECT_TRUE(canvas.Take(text.Changed({}), false));
+  EXPECT_EQ(canvas.changed(), (Rects{{0, 0, 640, 400}}));
 }
 
 TEST(CanvasPicture, OnlyWhatChangedIsUploaded) {
   struct Case {
     const char* what;
-    std::vector<std::pair<int, int>> pixels;  // set to another colour
+    Rects named;  // by the frame
     PointerImage pointer;
     bool over;
-    PixelRect changed;
+    Rects changed;
   };
   const Case cases[] = {
-      {"one pixel", {{100, 50}}, {}, true, {100, 50, 1, 1}},
-      {"two pixels: the box around both", {{10, 400}, {600, 20}}, {}, true, {10, 20, 591, 381}},
-      {"the pointer appears", {}, SolidPointer(200, 100, 8, 8), true, {192, 92, 16, 16}},
-      {"the pointer, clipped at the corner", {}, SolidPointer(635, 475), true, {635, 475, 5, 5}},
+      {"the frame's rectangles",
+       {{8, 400, 80, 8}, {576, 416, 64, 64}},
+       {},
+       true,
+       {{8, 400, 80, 8}, {576, 416, 64, 64}}},
+      {"a rectangle past the edge, clipped", {{600, 470, 80, 80}}, {}, true, {{600, 470, 40, 10}}},
+      {"the pointer appears", {}, SolidPointer(200, 100, 8, 8), true, {{192, 92, 16, 16}}},
+      {"the pointer, clipped at the corner", {}, SolidPointer(635, 475), true, {{635, 475, 5, 5}}},
       {"the pointer while the user's is off the canvas", {}, SolidPointer(200, 100), false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CanvasPicture canvas;
     Picture picture;
-    canvas.Take(picture.AsFrame(), c.over);
+    canvas.Take(picture.Whole(), c.over);
     canvas.Uploaded();
-    for (auto [x, y] : c.pixels) picture.Set(x, y, 12);
     picture.pointer = c.pointer;
-    canvas.Take(picture.AsFrame(), c.over);
+    canvas.Take(picture.Changed(c.named), c.over);
     EXPECT_EQ(canvas.changed(), c.changed);
   }
 }
@@ -85,31 +101,51 @@ TEST(CanvasPicture, APointerThatMovesOrGoesUploadsWhereItWasAndIs) {
   CanvasPicture canvas;
   Picture picture;
   picture.pointer = SolidPointer(100, 100);
-  canvas.Take(picture.AsFrame(), true);
+  canvas.Take(picture.Whole(), true);
   canvas.Uploaded();
 
   picture.pointer = SolidPointer(300, 200);
-  EXPECT_TRUE(canvas.Take(picture.AsFrame(), true));
-  EXPECT_EQ(canvas.changed(), (PixelRect{100, 100, 216, 116}));
+  EXPECT_TRUE(canvas.Take(picture.Changed({}), true));
+  EXPECT_EQ(canvas.changed(), (Rects{{100, 100, 16, 16}, {300, 200, 16, 16}}));
   canvas.Uploaded();
 
   canvas.SetPointerOver(false);
-  EXPECT_EQ(canvas.changed(), (PixelRect{300, 200, 16, 16}));
+  EXPECT_EQ(canvas.changed(), (Rects{{300, 200, 16, 16}}));
+}
+
+TEST(CanvasPicture, ManyPresentsBetweenTwoUploadsKeepFewRectangles) {
+  CanvasPicture canvas;
+  Picture picture;
+  canvas.Take(picture.Whole(), false);
+  canvas.Uploaded();
+  // The clock, redrawn over and over: one rectangle.
+  for (int i = 0; i < 100; ++i) canvas.Take(picture.Changed({{576, 416, 64, 64}}), false);
+  EXPECT_EQ(canvas.changed(), (Rects{{576, 416, 64, 64}}));
+  canvas.Uploaded();
+  // Drawing all over: a few rectangles that cover it all.
+  for (int i = 0; i < 100; ++i) canvas.Take(picture.Changed({{i * 6, i * 4, 8, 8}}), false);
+  EXPECT_LE(canvas.changed().size(), 32u);
+  for (int i = 0; i < 100; ++i) {
+    const PixelRect drawn{i * 6, i * 4, 8, 8};
+    EXPECT_TRUE(std::any_of(canvas.changed().begin(), canvas.changed().end(),
+                            [&](PixelRect r) {
+                              return r.x <= drawn.x && r.y <= drawn.y &&
+                                     r.x + r.w >= drawn.x + drawn.w &&
+                                     r.y + r.h >= drawn.y + drawn.h;
+                            }))
+        << "rectangle " << i;
+  }
 }
 
 TEST(CanvasPicture, ThePointerIsDrawnByItsTwoMasks) {
   CanvasPicture canvas;
   Picture picture;
-  picture.Set(0, 0, 12);
-  picture.Set(1, 0, 12);
-  picture.Set(2, 0, 12);
-  picture.Set(3, 0, 12);
+  for (int x = 0; x < 4; ++x) picture.pixels[x] = 12;
   // Left to right: kept (s=1, p=0), white (s=0, p=1), inverted (s=1, p=1), black (s=0, p=0).
   picture.pointer.visible = true;
-  picture.pointer.screen_mask.fill(0);
   picture.pointer.screen_mask[0] = 0xA000;
   picture.pointer.cursor_mask[0] = 0x6000;
-  canvas.Take(picture.AsFrame(), true);
+  canvas.Take(picture.Whole(), true);
   std::vector<std::uint8_t> rgba;
   canvas.Compose({0, 0, 4, 1}, rgba);
   EXPECT_EQ(rgba, (std::vector<std::uint8_t>{

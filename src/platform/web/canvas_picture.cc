@@ -5,38 +5,56 @@
 
 namespace qv {
 
-PixelRect Union(const PixelRect& a, const PixelRect& b) {
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  int x1 = std::min(a.x, b.x), y1 = std::min(a.y, b.y);
-  int x2 = std::max(a.x + a.w, b.x + b.w), y2 = std::max(a.y + a.h, b.y + b.h);
+namespace {
+
+// The most rectangles kept for one upload: a program that draws all over the picture between
+// two visits of the browser gets one rectangle around them all.
+constexpr std::size_t kMostRects = 32;
+
+PixelRect Around(const PixelRect& a, const PixelRect& b) {
+  const int x1 = std::min(a.x, b.x), y1 = std::min(a.y, b.y);
+  const int x2 = std::max(a.x + a.w, b.x + b.w), y2 = std::max(a.y + a.h, b.y + b.h);
   return {x1, y1, x2 - x1, y2 - y1};
 }
 
+}  // namespace
+
+void CanvasPicture::Add(const PixelRect& rect) {
+  if (IsEmpty(rect)) return;
+  // The program redraws the same places over and over (the clock, a status line).
+  if (std::find(changed_.begin(), changed_.end(), rect) != changed_.end()) return;
+  if (changed_.size() < kMostRects) {
+    changed_.push_back(rect);
+    return;
+  }
+  PixelRect all = rect;
+  for (const PixelRect& r : changed_) all = Around(all, r);
+  changed_.assign(1, all);
+}
+
 bool CanvasPicture::Take(const Frame& frame, bool pointer_over) {
-  const std::size_t size = static_cast<std::size_t>(frame.width) * frame.height;
-  if (frame.width != width_ || frame.height != height_) {
+  if (frame.whole || frame.width != width_ || frame.height != height_) {
     width_ = frame.width;
     height_ = frame.height;
-    pixels_.assign(frame.pixels, frame.pixels + size);
+    pixels_.assign(frame.pixels, frame.pixels + static_cast<std::size_t>(width_) * height_);
     pointer_ = frame.pointer;
     pointer_over_ = pointer_over;
-    changed_ = {0, 0, width_, height_};
+    changed_.assign(1, PixelRect{0, 0, width_, height_});
     return true;
   }
-  bool differs = false;
-  for (int y = 0; y < height_; ++y) {
-    const std::uint8_t* from = frame.pixels + static_cast<std::size_t>(y) * width_;
-    std::uint8_t* to = pixels_.data() + static_cast<std::size_t>(y) * width_;
-    if (std::memcmp(from, to, width_) == 0) continue;
-    int first = 0, last = width_ - 1;
-    while (from[first] == to[first]) ++first;
-    while (from[last] == to[last]) --last;
-    std::memcpy(to + first, from + first, last - first + 1);
-    changed_ = Union(changed_, {first, y, last - first + 1, 1});
-    differs = true;
+  for (PixelRect r : frame.changed) {
+    // The frame's rectangles lie on the picture; a clip keeps a wrong one from reaching past it.
+    const int x1 = std::max(r.x, 0), y1 = std::max(r.y, 0);
+    const int x2 = std::min(r.x + r.w, width_), y2 = std::min(r.y + r.h, height_);
+    if (x2 <= x1 || y2 <= y1) continue;
+    for (int y = y1; y < y2; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * width_ + x1;
+      std::memcpy(pixels_.data() + at, frame.pixels + at, x2 - x1);
+    }
+    Add({x1, y1, x2 - x1, y2 - y1});
   }
-  return SetPointer(frame.pointer, pointer_over) || differs;
+  const bool pointer_changed = SetPointer(frame.pointer, pointer_over);
+  return pointer_changed || !frame.changed.empty();
 }
 
 void CanvasPicture::SetPointerOver(bool over) { SetPointer(pointer_, over); }
@@ -48,10 +66,10 @@ bool CanvasPicture::SetPointer(const PointerImage& pointer, bool over) {
                     pointer.screen_mask == pointer_.screen_mask &&
                     pointer.cursor_mask == pointer_.cursor_mask && over == pointer_over_;
   if (same) return false;
-  changed_ = Union(changed_, PointerRect());
+  Add(PointerRect());
   pointer_ = pointer;
   pointer_over_ = over;
-  changed_ = Union(changed_, PointerRect());
+  Add(PointerRect());
   return true;
 }
 
@@ -67,13 +85,13 @@ PixelRect CanvasPicture::PointerRect() const {
 
 void CanvasPicture::Compose(const PixelRect& rect, std::vector<std::uint8_t>& rgba) const {
   rgba.resize(static_cast<std::size_t>(std::max(rect.w, 0)) * std::max(rect.h, 0) * 4);
-  if (rect.empty()) return;
+  if (IsEmpty(rect)) return;
   const PixelRect under = PointerRect();
   for (int y = rect.y; y < rect.y + rect.h; ++y) {
     std::uint8_t* to = rgba.data() + static_cast<std::size_t>(y - rect.y) * rect.w * 4;
     for (int x = rect.x; x < rect.x + rect.w; ++x, to += 4) {
       unsigned index = pixels_[static_cast<std::size_t>(y) * width_ + x] & 15;
-      if (!under.empty() && x >= under.x && x < under.x + under.w && y >= under.y &&
+      if (!IsEmpty(under) && x >= under.x && x < under.x + under.w && y >= under.y &&
           y < under.y + under.h) {
         // The pointer's two masks, as the mouse driver drew it: (pixel AND s) XOR p.
         unsigned bit = 0x8000u >> (x - (pointer_.x - pointer_.hot_x));

@@ -137,13 +137,11 @@ int WebBackend::TakeEvents() {
 }
 
 void WebBackend::Yield(std::int64_t ms, bool idle) {
-  PixelRect changed = picture_.changed();
-  if (!changed.empty()) {
-    picture_.Compose(changed, rgba_);
-    qv_present(rgba_.data(), changed.x, changed.y, changed.w, changed.h, picture_.width(),
-               picture_.height());
-    picture_.Uploaded();
+  for (const PixelRect& r : picture_.changed()) {
+    picture_.Compose(r, rgba_);
+    qv_present(rgba_.data(), r.x, r.y, r.w, r.h, picture_.width(), picture_.height());
   }
+  picture_.Uploaded();
   qv_yield(static_cast<double>(std::clamp<std::int64_t>(ms, 0, kLongestSleepMs)), idle ? 1 : 0);
   last_yield_ms_ = NowMs();
 }
