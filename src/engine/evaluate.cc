@@ -11,7 +11,7 @@ constexpr int kFrontierWeight = 6;
 constexpr int kMobilityWeight = 20;
 constexpr int kPieceWeight = 2;
 
-Bits AllNeighbours(Bits set, bool wrap_rule) {
+inline Bits AllNeighbours(Bits set, bool wrap_rule) {
   // The four diagonal steps and, without the wrap rule, the two vertical ones are plain shifts.
   Bits all = Shr(set, 12) | Shl(set, 11) | Shl(set, 12) | Shr(set, 11);
   if (wrap_rule) {
@@ -57,20 +57,14 @@ Evaluator::Evaluator(GameType, bool wrap_rule) : wrap_rule_(wrap_rule) {
   while (r.Any()) cell_weight_[r.PopFirst()] -= kRiskWeight;
 }
 
-QV_ENGINE_HOT int Evaluator::operator()(const Position& position) const {
+QV_ENGINE_HOT int Evaluator::StaticTerms(const Position& position) const {
   const int me = position.to_move;
   const int them = 1 - me;
   int score = 0;
-  int mobility = 0;
-  int any_moves = 0;
   for (int level = 0; level < position.levels; ++level) {
     const Bits own = position.pieces[me][level];
     const Bits opponent = position.pieces[them][level];
     const Bits empty = position.Empty(level);
-    const int mine = LegalMovesOf(position, level, me).Count();
-    const int theirs = LegalMovesOf(position, level, them).Count();
-    mobility += mine - theirs;
-    any_moves += mine + theirs;
     for (int e = 1; e <= 3; ++e) score += kEndsWeight[e] * Balance(own, opponent, ends_[e]);
     score -= kFrontierWeight * Balance(own, opponent, AllNeighbours(empty, wrap_rule_));
     const Bits open_corners = empty & unflippable_;
@@ -79,8 +73,51 @@ QV_ENGINE_HOT int Evaluator::operator()(const Position& position) const {
     }
     score += kPieceWeight * (own.Count() - opponent.Count());
   }
+  return score;
+}
+
+QV_ENGINE_HOT int Evaluator::operator()(const Position& position) const {
+  const int me = position.to_move;
+  int mobility = 0;
+  int any_moves = 0;
+  for (int level = 0; level < position.levels; ++level) {
+    const int mine = LegalMovesOf(position, level, me).Count();
+    const int theirs = LegalMovesOf(position, level, 1 - me).Count();
+    mobility += mine - theirs;
+    any_moves += mine + theirs;
+  }
   if (any_moves == 0) return FinalScore(position);
-  return score + kMobilityWeight * mobility;
+  return StaticTerms(position) + kMobilityWeight * mobility;
+}
+
+QV_ENGINE_HOT int Evaluator::Bounded(const Position& position, int alpha, int beta) const {
+  const int me = position.to_move;
+  int mine = 0;
+  for (int level = 0; level < position.levels; ++level) {
+    mine += LegalMovesOf(position, level, me).Count();
+  }
+  const int base = StaticTerms(position) + kMobilityWeight * mine;
+  if (mine > 0) {
+    // The game goes on, and the opponent's moves only lower the judgement.
+    if (base <= alpha) return base;
+    // They are empty cells next to the side's own pieces, or, along the CrossLines, any empty
+    // cell of an outer level.
+    int most = 0;
+    for (int level = 0; level < position.levels; ++level) {
+      const Bits empty = position.Empty(level);
+      most += position.CrossLines() && level != 1
+                  ? empty.Count()
+                  : (AllNeighbours(position.pieces[me][level], wrap_rule_) & empty).Count();
+    }
+    const int least = base - kMobilityWeight * most;
+    if (least >= beta) return least;
+  }
+  int theirs = 0;
+  for (int level = 0; level < position.levels; ++level) {
+    theirs += LegalMovesOf(position, level, 1 - me).Count();
+  }
+  if (mine + theirs == 0) return FinalScore(position);
+  return base - kMobilityWeight * theirs;
 }
 
 }  // namespace qv::engine

@@ -28,6 +28,10 @@ class Evaluator {
   Evaluator(GameType game_type, bool wrap_rule);
 
   int operator()(const Position& position) const;
+  // The same judgement where only its place against the window (alpha, beta) matters: a value at
+  // or below alpha may come back as any bound between the judgement and alpha, one at or above
+  // beta as any bound between beta and the judgement, which often spares counting a side's moves.
+  int Bounded(const Position& position, int alpha, int beta) const;
 
   // How much a move's cell is worth by its class alone, for ordering moves.
   int CellWeight(int index) const { return cell_weight_[index]; }
@@ -37,6 +41,9 @@ class Evaluator {
   Bits unflippable_;          // ends_[3]
   std::array<int, Bits::kSize> cell_weight_{};
   bool wrap_rule_;
+
+  // The terms that need no move counts: classes, risk, frontier and pieces.
+  int StaticTerms(const Position& position) const;
 };
 
 }  // namespace qv::engine

@@ -68,6 +68,27 @@ inline Bits Neighbours(Bits set, int direction, bool wrap_rule) {
   return (Shr(set ^ ends, 1) & kCells) | Shl(ends & kEvenColumns, 9) | Shl(ends & ~kEvenColumns, 8);
 }
 
+// A shift by a step known when compiling.
+template <int kStep>
+inline Bits StepBy(Bits set) {
+  if constexpr (kStep > 0) {
+    return Shl(set, kStep);
+  } else {
+    return Shr(set, -kStep);
+  }
+}
+
+// Every cell of `set` moved one step in a plane direction, the wrap rule known when compiling.
+// Places beyond the grid land on indices that are no cells.
+template <int kDirection, bool kWrap>
+inline Bits Towards(Bits set) {
+  if constexpr (kWrap && kDirection <= kDown) {
+    return Neighbours(set, kDirection, true);
+  } else {
+    return StepBy<kSteps[kDirection]>(set);
+  }
+}
+
 // The next index of a walk in each plane direction under the wrap rule: the plain step, except at
 // the two ends of a column, where the vertical walks go round.
 struct RingSteps {

@@ -1,5 +1,7 @@
 #include "engine/position.h"
 
+#include "engine/plane_moves.h"
+
 namespace qv::engine {
 
 namespace {
@@ -105,24 +107,6 @@ Board ToBoard(const Position& position) {
 
 namespace {
 
-template <int kStep>
-inline Bits StepBy(Bits set) {
-  if constexpr (kStep > 0) {
-    return Shl(set, kStep);
-  } else {
-    return Shr(set, -kStep);
-  }
-}
-
-template <int kDirection, bool kWrap>
-inline Bits Towards(Bits set) {
-  if constexpr (kWrap && kDirection <= kDown) {
-    return Neighbours(set, kDirection, true);
-  } else {
-    return StepBy<kSteps[kDirection]>(set);
-  }
-}
-
 // The direction that leads back: up and down, upper left and lower right, upper right and lower
 // left.
 constexpr std::array<int, 6> kOpposite = {1, 0, 4, 5, 2, 3};
@@ -165,36 +149,6 @@ inline std::array<Bits, 6> ClosedRuns(Bits own, Bits opponent, Bits empty) {
   return closed;
 }
 
-// The union of the closed runs: the runs of all six directions grow from the own pieces side by
-// side, so the loop lasts as long as the longest run and the steps of different directions
-// overlap in the processor.
-template <bool kWrap>
-inline Bits PlaneMoves(Bits own, Bits opponent, Bits empty) {
-  Bits r0 = Towards<0, kWrap>(own) & opponent;
-  Bits r1 = Towards<1, kWrap>(own) & opponent;
-  Bits r2 = Towards<2, kWrap>(own) & opponent;
-  Bits r3 = Towards<3, kWrap>(own) & opponent;
-  Bits r4 = Towards<4, kWrap>(own) & opponent;
-  Bits r5 = Towards<5, kWrap>(own) & opponent;
-  Bits moves;
-  while ((r0 | r1 | r2 | r3 | r4 | r5).Any()) {
-    r0 = Towards<0, kWrap>(r0);
-    r1 = Towards<1, kWrap>(r1);
-    r2 = Towards<2, kWrap>(r2);
-    r3 = Towards<3, kWrap>(r3);
-    r4 = Towards<4, kWrap>(r4);
-    r5 = Towards<5, kWrap>(r5);
-    moves |= r0 | r1 | r2 | r3 | r4 | r5;
-    r0 &= opponent;
-    r1 &= opponent;
-    r2 &= opponent;
-    r3 &= opponent;
-    r4 &= opponent;
-    r5 &= opponent;
-  }
-  return moves & empty;
-}
-
 // The cells from which the CrossLine with this step captures: the middle level's piece one step
 // on, and an own piece on the other outer level two steps on.
 template <int kStep>
@@ -223,8 +177,7 @@ inline Bits LegalSet(const Position& position, int level, int side) {
   const Bits own = position.pieces[side][level];
   const Bits opponent = position.pieces[1 - side][level];
   const Bits empty = position.Empty(level);
-  Bits moves = position.wrap_rule ? PlaneMoves<true>(own, opponent, empty)
-                                  : PlaneMoves<false>(own, opponent, empty);
+  Bits moves = PlaneMoves(own, opponent, empty, position.wrap_rule);
   if (CrossesFrom(position, level)) {
     const std::array<Bits, 7> cross =
         CrossCaptures(position.pieces[side][2 - level], position.pieces[1 - side][1]);

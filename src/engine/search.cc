@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#endif
 
 namespace qv::engine {
 
@@ -34,13 +40,46 @@ struct ScoredMove {
   int order;
 };
 
+// The table's memory. A search reads it at random, one entry a node, so on Linux it asks for
+// pages of 2 MiB: a small page for every entry read would cost the processor a walk of the page
+// tables about as often as it reads the entry.
+class TableMemory {
+ public:
+  explicit TableMemory(std::size_t entries) : size_(entries) {
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    const std::size_t bytes = entries * sizeof(TableEntry);
+    if (bytes >= kHugePage) {
+      void* memory = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+      if (memory == nullptr) throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+      madvise(memory, bytes, MADV_HUGEPAGE);  // only advice: without it the table still works
+#endif
+      entries_ = static_cast<TableEntry*>(memory);
+    } else {
+      entries_ = static_cast<TableEntry*>(std::malloc(bytes));
+      if (entries_ == nullptr) throw std::bad_alloc();
+    }
+    Clear();
+  }
+  ~TableMemory() { std::free(entries_); }
+  TableMemory(const TableMemory&) = delete;
+  TableMemory& operator=(const TableMemory&) = delete;
+
+  void Clear() { std::uninitialized_fill(entries_, entries_ + size_, TableEntry{}); }
+  TableEntry& operator[](std::size_t i) { return entries_[i]; }
+
+ private:
+  TableEntry* entries_ = nullptr;
+  std::size_t size_;
+};
+
 }  // namespace
 
 struct Searcher::Impl {
   explicit Impl(int table_bits)
       : table(std::size_t{1} << table_bits), mask((std::uint64_t{1} << table_bits) - 1) {}
 
-  std::vector<TableEntry> table;
+  TableMemory table;
   std::uint64_t mask;
   std::uint8_t generation = 0;
 
@@ -114,13 +153,13 @@ struct Searcher::Impl {
       const int empties = pos.EmptyCount();
       if (empties > kExactLeafEmpties) {
         ++evaluations;
-        return (*eval)(pos);
+        return eval->Bounded(pos, alpha, beta);
       }
       depth = std::max(empties, 1);  // each move fills a cell, so this reaches the end
     }
     const int original_alpha = alpha;
     Move table_move;
-    if (const TableEntry* e = Probe(pos.key)) {
+    if (const TableEntry* e = depth > 1 ? Probe(pos.key) : nullptr) {
       table_move = Move{e->move};
       if (e->depth >= depth) {
         const Bound bound = static_cast<Bound>(e->bound & 3);
@@ -149,7 +188,7 @@ struct Searcher::Impl {
       const Move m{moves[i].code};
       Play(pos, m, undo);
       // The child looks its position up first thing; the table is far larger than the caches.
-      if (depth > 1) __builtin_prefetch(&table[pos.key & mask]);
+      if (depth > 2) __builtin_prefetch(&table[pos.key & mask]);
       int score;
       if (i == 0) {
         score = -Pvs(depth - 1, -beta, -alpha, ply + 1, false);
@@ -177,7 +216,7 @@ struct Searcher::Impl {
       }
     }
     const Bound bound = best >= beta ? kLower : best > original_alpha ? kExact : kUpper;
-    Store(pos.key, depth, best, bound, best_move);
+    if (depth > 1) Store(pos.key, depth, best, bound, best_move);
     return best;
   }
 
@@ -200,7 +239,7 @@ struct Searcher::Impl {
     // Entries of earlier searches are ignored by their generation; before a generation number
     // comes round again the table is cleared, so no search ever sees another's entries.
     if (++generation == 64) {
-      std::fill(table.begin(), table.end(), TableEntry{});
+      table.Clear();
       generation = 1;
     }
     pos = root;

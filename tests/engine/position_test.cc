@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/rules.h"
+#include "engine/plane_moves.h"
 
 namespace qv::engine {
 namespace {
@@ -155,6 +156,36 @@ TEST(BitsTest, PopCountAgreesWithTheLibrary) {
   for (int i = 0; i < 1000; ++i) {
     const std::uint64_t x = rng() & rng();  // sparse and dense words alike
     ASSERT_EQ(PopCount(x), std::popcount(x)) << x;
+  }
+}
+
+// The vector form of the legal-move fill against the one-word form, on random sets from sparse to
+// crowded, where the runs are longest and, under the wrap rule, go all round a column.
+TEST(PlaneMovesTest, VectorsAndWordsAgree) {
+  if (!WideAvailable()) GTEST_SKIP() << "this processor has no 256-bit vectors";
+  std::mt19937 rng(5);
+  for (int n = 0; n < 4000; ++n) {
+    const int empty_in_8 = n % 8;
+    Bits own;
+    Bits opponent;
+    Bits cells = kCells;
+    while (cells.Any()) {
+      const int i = cells.PopFirst();
+      const int r = static_cast<int>(rng() % 8);
+      if (r < empty_in_8) continue;
+      // Mostly the opponent's pieces, for long runs.
+      if (rng() % 4 == 0) {
+        own.Add(i);
+      } else {
+        opponent.Add(i);
+      }
+    }
+    const Bits empty = kCells & ~(own | opponent);
+    for (bool wrap_rule : {false, true}) {
+      ASSERT_EQ(PlaneMoves(own, opponent, empty, wrap_rule),
+                PlaneMovesNarrow(own, opponent, empty, wrap_rule))
+          << "set " << n << " wrap " << wrap_rule;
+    }
   }
 }
 

@@ -1,0 +1,231 @@
+#include "engine/plane_moves.h"
+
+#include "engine/geometry.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QV_ENGINE_WIDE 1
+#include <immintrin.h>
+#endif
+
+namespace qv::engine {
+
+namespace {
+
+// The runs of all six directions grow from the own pieces side by side, so the loop lasts as long
+// as the longest run and the steps of different directions overlap in the processor.
+template <bool kWrap>
+inline Bits NarrowMoves(Bits own, Bits opponent, Bits empty) {
+  Bits r0 = Towards<0, kWrap>(own) & opponent;
+  Bits r1 = Towards<1, kWrap>(own) & opponent;
+  Bits r2 = Towards<2, kWrap>(own) & opponent;
+  Bits r3 = Towards<3, kWrap>(own) & opponent;
+  Bits r4 = Towards<4, kWrap>(own) & opponent;
+  Bits r5 = Towards<5, kWrap>(own) & opponent;
+  Bits moves;
+  while ((r0 | r1 | r2 | r3 | r4 | r5).Any()) {
+    r0 = Towards<0, kWrap>(r0);
+    r1 = Towards<1, kWrap>(r1);
+    r2 = Towards<2, kWrap>(r2);
+    r3 = Towards<3, kWrap>(r3);
+    r4 = Towards<4, kWrap>(r4);
+    r5 = Towards<5, kWrap>(r5);
+    moves |= r0 | r1 | r2 | r3 | r4 | r5;
+    r0 &= opponent;
+    r1 &= opponent;
+    r2 &= opponent;
+    r3 &= opponent;
+    r4 &= opponent;
+    r5 &= opponent;
+  }
+  return moves & empty;
+}
+
+#if QV_ENGINE_WIDE
+
+#define QV_WIDE_INLINE __attribute__((target("avx2"), always_inline)) inline
+#define QV_WIDE __attribute__((target("avx2")))
+
+// A set of places for each of four directions: word k of every direction's set in one vector,
+// lane j for direction j. The directions come in two groups of three, those whose index steps
+// are positive and those whose steps are negative, so that a group's step is a shift the same
+// way in every lane, each lane by its own count. The fourth lane of a group stays empty.
+struct Wide {
+  __m256i w[3];
+};
+
+QV_WIDE_INLINE Wide Broadcast(Bits b) {
+  return {{_mm256_set1_epi64x(static_cast<long long>(b.w[0])),
+           _mm256_set1_epi64x(static_cast<long long>(b.w[1])),
+           _mm256_set1_epi64x(static_cast<long long>(b.w[2]))}};
+}
+// The first lane from one set, the other three from another.
+QV_WIDE_INLINE Wide FirstLaneApart(Bits first, Bits rest) {
+  Wide v;
+  for (int k = 0; k < 3; ++k) {
+    const auto r = static_cast<long long>(rest.w[k]);
+    v.w[k] = _mm256_setr_epi64x(static_cast<long long>(first.w[k]), r, r, r);
+  }
+  return v;
+}
+QV_WIDE_INLINE Wide And(Wide a, Wide b) {
+  return {{_mm256_and_si256(a.w[0], b.w[0]), _mm256_and_si256(a.w[1], b.w[1]),
+           _mm256_and_si256(a.w[2], b.w[2])}};
+}
+QV_WIDE_INLINE Wide Or(Wide a, Wide b) {
+  return {{_mm256_or_si256(a.w[0], b.w[0]), _mm256_or_si256(a.w[1], b.w[1]),
+           _mm256_or_si256(a.w[2], b.w[2])}};
+}
+QV_WIDE_INLINE __m256i AnyOf(Wide a) {
+  return _mm256_or_si256(_mm256_or_si256(a.w[0], a.w[1]), a.w[2]);
+}
+
+// Up by each lane's count n (0 < n < 64; a count of 0 with a complement of 64 keeps a lane as it
+// is and brings nothing over from the word below).
+QV_WIDE_INLINE Wide ShiftUp(Wide a, __m256i n, __m256i complement) {
+  return {{_mm256_sllv_epi64(a.w[0], n),
+           _mm256_or_si256(_mm256_sllv_epi64(a.w[1], n), _mm256_srlv_epi64(a.w[0], complement)),
+           _mm256_or_si256(_mm256_sllv_epi64(a.w[2], n), _mm256_srlv_epi64(a.w[1], complement))}};
+}
+QV_WIDE_INLINE Wide ShiftDown(Wide a, __m256i n, __m256i complement) {
+  return {{_mm256_or_si256(_mm256_srlv_epi64(a.w[0], n), _mm256_sllv_epi64(a.w[1], complement)),
+           _mm256_or_si256(_mm256_srlv_epi64(a.w[1], n), _mm256_sllv_epi64(a.w[2], complement)),
+           _mm256_srlv_epi64(a.w[2], n)}};
+}
+// The same shift in every lane.
+template <int kN>
+QV_WIDE_INLINE Wide ShiftAllUp(Wide a) {
+  return {{_mm256_slli_epi64(a.w[0], kN),
+           _mm256_or_si256(_mm256_slli_epi64(a.w[1], kN), _mm256_srli_epi64(a.w[0], 64 - kN)),
+           _mm256_or_si256(_mm256_slli_epi64(a.w[2], kN), _mm256_srli_epi64(a.w[1], 64 - kN))}};
+}
+template <int kN>
+QV_WIDE_INLINE Wide ShiftAllDown(Wide a) {
+  return {{_mm256_or_si256(_mm256_srli_epi64(a.w[0], kN), _mm256_slli_epi64(a.w[1], 64 - kN)),
+           _mm256_or_si256(_mm256_srli_epi64(a.w[1], kN), _mm256_slli_epi64(a.w[2], 64 - kN)),
+           _mm256_srli_epi64(a.w[2], kN)}};
+}
+
+QV_WIDE_INLINE std::uint64_t LanesOr(__m256i v) {
+  __m128i x = _mm_or_si128(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  x = _mm_or_si128(x, _mm_unpackhi_epi64(x, x));
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(x));
+}
+
+// The first lane of each group is the vertical direction (down in the positive group, up in the
+// negative one). Under the wrap rule it goes round its column: the cell at the far end of a column
+// steps to the other end, nine places back in a column of ten cells, eight in one of nine.
+struct Ring {
+  Wide keep;  // the first lane: the cells that are not at that end; the others: everything
+  Wide ten;   // the first lane: the ends of the columns of ten cells; the others: nothing
+  Wide nine;  // the same for the columns of nine
+};
+
+QV_WIDE_INLINE Ring RingOf(Bits ends) {
+  const Bits all = ~Bits{};
+  return {FirstLaneApart(~ends, all), FirstLaneApart(ends & kEvenColumns, Bits{}),
+          FirstLaneApart(ends & ~kEvenColumns, Bits{})};
+}
+
+template <bool kWrap>
+QV_WIDE_INLINE Wide StepUp(Wide a, __m256i n, __m256i complement, const Ring& ring) {
+  if constexpr (kWrap) {
+    return Or(ShiftUp(And(a, ring.keep), n, complement),
+              Or(ShiftAllDown<9>(And(a, ring.ten)), ShiftAllDown<8>(And(a, ring.nine))));
+  } else {
+    return ShiftUp(a, n, complement);
+  }
+}
+template <bool kWrap>
+QV_WIDE_INLINE Wide StepDown(Wide a, __m256i n, __m256i complement, const Ring& ring) {
+  if constexpr (kWrap) {
+    return Or(ShiftDown(And(a, ring.keep), n, complement),
+              Or(ShiftAllUp<9>(And(a, ring.ten)), ShiftAllUp<8>(And(a, ring.nine))));
+  } else {
+    return ShiftDown(a, n, complement);
+  }
+}
+
+// Counts of the positive group: down, upper right, lower right; of the negative group: up, lower
+// left, upper left. Both are the same magnitudes.
+static_assert(kSteps[1] == 1 && kSteps[3] == 11 && kSteps[4] == 12);
+static_assert(kSteps[0] == -1 && kSteps[5] == -11 && kSteps[2] == -12);
+
+template <bool kWrap>
+struct Walk {
+  __m256i n;
+  __m256i complement;
+  Ring up_ring{};    // the positive group walks down the columns
+  Ring down_ring{};  // and the negative one up
+  Wide opponent;     // in the three lanes of a group; the fourth never meets one and stays empty
+
+  QV_WIDE_INLINE explicit Walk(Bits opponent_set) {
+    n = _mm256_setr_epi64x(1, 11, 12, 0);
+    complement = _mm256_setr_epi64x(63, 53, 52, 64);
+    if constexpr (kWrap) {
+      up_ring = RingOf(kColumnBottoms);
+      down_ring = RingOf(kColumnTops);
+    }
+    for (int k = 0; k < 3; ++k) {
+      const auto o = static_cast<long long>(opponent_set.w[k]);
+      opponent.w[k] = _mm256_setr_epi64x(o, o, o, 0);
+    }
+  }
+  QV_WIDE_INLINE Wide Up(Wide a) const { return StepUp<kWrap>(a, n, complement, up_ring); }
+  QV_WIDE_INLINE Wide Down(Wide a) const { return StepDown<kWrap>(a, n, complement, down_ring); }
+};
+
+template <bool kWrap>
+QV_WIDE Bits WideMoves(Bits own, Bits opponent, Bits empty) {
+  const Walk<kWrap> walk(opponent);
+  const Wide start = Broadcast(own);
+  Wide up = And(walk.Up(start), walk.opponent);
+  Wide down = And(walk.Down(start), walk.opponent);
+  Wide reached = {{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()}};
+  while (!_mm256_testz_si256(_mm256_or_si256(AnyOf(up), AnyOf(down)), _mm256_set1_epi64x(-1))) {
+    up = walk.Up(up);
+    down = walk.Down(down);
+    reached = Or(reached, Or(up, down));
+    up = And(up, walk.opponent);
+    down = And(down, walk.opponent);
+  }
+  Bits moves;
+  for (int k = 0; k < 3; ++k) moves.w[k] = LanesOr(reached.w[k]);
+  return moves & empty;
+}
+
+bool DetectWide() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+const bool kWide = DetectWide();
+
+#endif  // QV_ENGINE_WIDE
+
+}  // namespace
+
+Bits PlaneMovesNarrow(Bits own, Bits opponent, Bits empty, bool wrap_rule) {
+  return wrap_rule ? NarrowMoves<true>(own, opponent, empty)
+                   : NarrowMoves<false>(own, opponent, empty);
+}
+
+bool WideAvailable() {
+#if QV_ENGINE_WIDE
+  return kWide;
+#else
+  return false;
+#endif
+}
+
+Bits PlaneMoves(Bits own, Bits opponent, Bits empty, bool wrap_rule) {
+#if QV_ENGINE_WIDE
+  if (kWide) {
+    return wrap_rule ? WideMoves<true>(own, opponent, empty)
+                     : WideMoves<false>(own, opponent, empty);
+  }
+#endif
+  return wrap_rule ? NarrowMoves<true>(own, opponent, empty)
+                   : NarrowMoves<false>(own, opponent, empty);
+}
+
+}  // namespace qv::engine

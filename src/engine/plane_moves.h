@@ -1,0 +1,21 @@
+#ifndef QV_ENGINE_PLANE_MOVES_H_
+#define QV_ENGINE_PLANE_MOVES_H_
+
+#include "engine/bits.h"
+
+namespace qv::engine {
+
+// The empty cells of a level from which a run of `opponent` pieces in one of the six plane
+// directions ends on an `own` piece: the level's legal moves without the CrossLines. Every set
+// holds cells alone.
+Bits PlaneMoves(Bits own, Bits opponent, Bits empty, bool wrap_rule);
+
+// PlaneMoves works four directions at a time in 256-bit vectors where the processor has them
+// (WideAvailable), and otherwise one word at a time, as PlaneMovesNarrow always does: the test
+// that the two agree needs both.
+Bits PlaneMovesNarrow(Bits own, Bits opponent, Bits empty, bool wrap_rule);
+bool WideAvailable();
+
+}  // namespace qv::engine
+
+#endif  // QV_ENGINE_PLANE_MOVES_H_
