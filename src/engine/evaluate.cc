@@ -1,5 +1,7 @@
 #include "engine/evaluate.h"
 
+#include "engine/plane_moves.h"
+
 namespace qv::engine {
 
 namespace {
@@ -10,17 +12,6 @@ constexpr int kRiskWeight = 40;
 constexpr int kFrontierWeight = 6;
 constexpr int kMobilityWeight = 20;
 constexpr int kPieceWeight = 2;
-
-inline Bits AllNeighbours(Bits set, bool wrap_rule) {
-  // The four diagonal steps and, without the wrap rule, the two vertical ones are plain shifts.
-  Bits all = Shr(set, 12) | Shl(set, 11) | Shl(set, 12) | Shr(set, 11);
-  if (wrap_rule) {
-    all |= Neighbours(set, kUp, true) | Neighbours(set, kDown, true);
-  } else {
-    all |= Shr(set, 1) | Shl(set, 1);
-  }
-  return all & kCells;
-}
 
 int Balance(Bits own, Bits opponent, Bits mask) {
   return (own & mask).Count() - (opponent & mask).Count();

@@ -40,6 +40,17 @@ inline Bits NarrowMoves(Bits own, Bits opponent, Bits empty) {
   return moves & empty;
 }
 
+inline Bits NarrowNeighbours(Bits set, bool wrap_rule) {
+  // The four diagonal steps and, without the wrap rule, the two vertical ones are plain shifts.
+  Bits all = Shr(set, 12) | Shl(set, 11) | Shl(set, 12) | Shr(set, 11);
+  if (wrap_rule) {
+    all |= Neighbours(set, kUp, true) | Neighbours(set, kDown, true);
+  } else {
+    all |= Shr(set, 1) | Shl(set, 1);
+  }
+  return all & kCells;
+}
+
 #if QV_ENGINE_WIDE
 
 #define QV_WIDE_INLINE __attribute__((target("avx2"), always_inline)) inline
@@ -193,6 +204,16 @@ QV_WIDE Bits WideMoves(Bits own, Bits opponent, Bits empty) {
   return moves & empty;
 }
 
+template <bool kWrap>
+QV_WIDE Bits WideNeighbours(Bits set) {
+  const Walk<kWrap> walk(kCells);  // the steps beyond the grid are dropped with the fourth lane
+  const Wide start = Broadcast(set);
+  const Wide all = And(Or(walk.Up(start), walk.Down(start)), walk.opponent);
+  Bits out;
+  for (int k = 0; k < 3; ++k) out.w[k] = LanesOr(all.w[k]);
+  return out;
+}
+
 bool DetectWide() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
@@ -207,6 +228,15 @@ const bool kWide = DetectWide();
 Bits PlaneMovesNarrow(Bits own, Bits opponent, Bits empty, bool wrap_rule) {
   return wrap_rule ? NarrowMoves<true>(own, opponent, empty)
                    : NarrowMoves<false>(own, opponent, empty);
+}
+
+Bits AllNeighboursNarrow(Bits set, bool wrap_rule) { return NarrowNeighbours(set, wrap_rule); }
+
+Bits AllNeighbours(Bits set, bool wrap_rule) {
+#if QV_ENGINE_WIDE
+  if (kWide) return wrap_rule ? WideNeighbours<true>(set) : WideNeighbours<false>(set);
+#endif
+  return NarrowNeighbours(set, wrap_rule);
 }
 
 bool WideAvailable() {

@@ -9,11 +9,14 @@ namespace qv::engine {
 // directions ends on an `own` piece: the level's legal moves without the CrossLines. Every set
 // holds cells alone.
 Bits PlaneMoves(Bits own, Bits opponent, Bits empty, bool wrap_rule);
+// The cells next to any place of `set`, round the columns under the wrap rule.
+Bits AllNeighbours(Bits set, bool wrap_rule);
 
-// PlaneMoves works four directions at a time in 256-bit vectors where the processor has them
-// (WideAvailable), and otherwise one word at a time, as PlaneMovesNarrow always does: the test
-// that the two agree needs both.
+// Both work four directions at a time in 256-bit vectors where the processor has them
+// (WideAvailable), and otherwise one word at a time, as the Narrow forms always do: the test that
+// the two agree needs both.
 Bits PlaneMovesNarrow(Bits own, Bits opponent, Bits empty, bool wrap_rule);
+Bits AllNeighboursNarrow(Bits set, bool wrap_rule);
 bool WideAvailable();
 
 }  // namespace qv::engine

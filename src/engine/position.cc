@@ -358,6 +358,7 @@ QV_ENGINE_HOT int CountAllGains(const Position& position, std::array<MoveGain, k
 
 namespace {
 
+template <bool kWithKey>
 inline bool PlayAt(Position& position, Move move, Undo& undo) {
   const ZobristKeys& z = kZobristKeys;
   undo.move = move;
@@ -374,7 +375,10 @@ inline bool PlayAt(Position& position, Move move, Undo& undo) {
     position.pieces[1 - me][level] ^= flips.plane;
     position.pieces[me][1] |= flips.middle;
     position.pieces[1 - me][1] ^= flips.middle;
-    position.key ^= z.piece[me][level][at] ^ FlipKey(level, flips.plane) ^ FlipKey(1, flips.middle);
+    if constexpr (kWithKey) {
+      position.key ^=
+          z.piece[me][level][at] ^ FlipKey(level, flips.plane) ^ FlipKey(1, flips.middle);
+    }
   }
   position.to_move ^= 1;
   position.key ^= z.player2_to_move;
@@ -392,20 +396,24 @@ QV_ENGINE_HOT std::uint64_t Perft(Position& position, int depth) {
     Bits moves = LegalSet(position, level, position.to_move);
     while (moves.Any()) {
       any = true;
-      PlayAt(position, Move::At(level, moves.PopFirst()), undo);
+      PlayAt<true>(position, Move::At(level, moves.PopFirst()), undo);
       paths += Perft(position, depth - 1);
       Unplay(position, undo);
     }
   }
   if (any) return paths;
-  PlayAt(position, Move::Pass(), undo);
+  PlayAt<true>(position, Move::Pass(), undo);
   paths = HasLegalMove(position) ? Perft(position, depth - 1) : 1;
   Unplay(position, undo);
   return paths;
 }
 
 QV_ENGINE_HOT bool Play(Position& position, Move move, Undo& undo) {
-  return PlayAt(position, move, undo);
+  return PlayAt<true>(position, move, undo);
+}
+
+QV_ENGINE_HOT bool PlayWithoutKey(Position& position, Move move, Undo& undo) {
+  return PlayAt<false>(position, move, undo);
 }
 
 void Unplay(Position& position, const Undo& undo) {

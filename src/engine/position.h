@@ -113,6 +113,9 @@ struct Undo {
 // Plays a legal move of the side to move, or a pass, and gives the turn to the other side.
 // Returns false and changes nothing for an illegal move.
 bool Play(Position& position, Move move, Undo& undo);
+// The same, leaving the key as it was but for the side to move, for a search that looks none of
+// the positions that follow up; Unplay gives back the key as it was before.
+bool PlayWithoutKey(Position& position, Move move, Undo& undo);
 void Unplay(Position& position, const Undo& undo);
 
 // The Zobrist keys: one per side, level and index, and one for player 2 to move.

@@ -156,6 +156,8 @@ struct Searcher::Impl {
         return eval->Bounded(pos, alpha, beta);
       }
       depth = std::max(empties, 1);  // each move fills a cell, so this reaches the end
+      // The moves that led here may have left the key behind (see below).
+      if (depth > 1) pos.key = ComputeKey(pos);
     }
     const int original_alpha = alpha;
     Move table_move;
@@ -186,9 +188,15 @@ struct Searcher::Impl {
     for (int i = 0; i < n; ++i) {
       PickNext(moves, i, n);
       const Move m{moves[i].code};
-      Play(pos, m, undo);
-      // The child looks its position up first thing; the table is far larger than the caches.
-      if (depth > 2) __builtin_prefetch(&table[pos.key & mask]);
+      // A child of depth 1 or less, and what follows it, looks nothing up in the table, so it
+      // needs no key. One that does looks its position up first thing; the table is far larger
+      // than the caches.
+      if (depth > 2) {
+        Play(pos, m, undo);
+        __builtin_prefetch(&table[pos.key & mask]);
+      } else {
+        PlayWithoutKey(pos, m, undo);
+      }
       int score;
       if (i == 0) {
         score = -Pvs(depth - 1, -beta, -alpha, ply + 1, false);

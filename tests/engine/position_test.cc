@@ -159,8 +159,9 @@ TEST(BitsTest, PopCountAgreesWithTheLibrary) {
   }
 }
 
-// The vector form of the legal-move fill against the one-word form, on random sets from sparse to
-// crowded, where the runs are longest and, under the wrap rule, go all round a column.
+// The vector forms of the legal-move fill and of the neighbours against the one-word forms, on
+// random sets from sparse to crowded, where the runs are longest and, under the wrap rule, go all
+// round a column.
 TEST(PlaneMovesTest, VectorsAndWordsAgree) {
   if (!WideAvailable()) GTEST_SKIP() << "this processor has no 256-bit vectors";
   std::mt19937 rng(5);
@@ -184,6 +185,8 @@ TEST(PlaneMovesTest, VectorsAndWordsAgree) {
     for (bool wrap_rule : {false, true}) {
       ASSERT_EQ(PlaneMoves(own, opponent, empty, wrap_rule),
                 PlaneMovesNarrow(own, opponent, empty, wrap_rule))
+          << "set " << n << " wrap " << wrap_rule;
+      ASSERT_EQ(AllNeighbours(opponent, wrap_rule), AllNeighboursNarrow(opponent, wrap_rule))
           << "set " << n << " wrap " << wrap_rule;
     }
   }
