@@ -1,5 +1,7 @@
 #include "engine/position.h"
 
+#include <algorithm>
+
 #include "engine/plane_moves.h"
 
 namespace qv::engine {
@@ -275,19 +277,22 @@ inline Flips FlipsAt(const Position& position, Move move) {
 // plane p. The planes hold counts up to 127, more than a move can capture.
 struct PlaceCounts {
   std::array<Bits, 7> plane{};
+  int used = 0;  // the planes that hold a bit; the counts are mostly small, so it stays low
 
   // Adds one to the count of every place in `set`.
   void Add(Bits set) {
-    for (Bits& p : plane) {
-      if (set.Empty()) return;
-      const Bits carry = p & set;
-      p ^= set;
+    for (int p = 0; p < static_cast<int>(plane.size()) && set.Any(); ++p) {
+      const Bits carry = plane[p] & set;
+      plane[p] ^= set;
       set = carry;
+      used = std::max(used, p + 1);
     }
   }
   int At(int i) const {
+    const int word = i >> 6;
+    const int bit = i & 63;
     int n = 0;
-    for (int p = 0; p < static_cast<int>(plane.size()); ++p) n |= plane[p].HasIn(i) << p;
+    for (int p = 0; p < used; ++p) n |= static_cast<int>((plane[p].w[word] >> bit) & 1) << p;
     return n;
   }
 };
