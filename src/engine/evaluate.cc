@@ -48,66 +48,56 @@ Evaluator::Evaluator(GameType, bool wrap_rule) : wrap_rule_(wrap_rule) {
   while (r.Any()) cell_weight_[r.PopFirst()] -= kRiskWeight;
 }
 
-QV_ENGINE_HOT int Evaluator::StaticTerms(const Position& position) const {
+QV_ENGINE_HOT Evaluator::Parts Evaluator::PartsOf(const Position& position) const {
   const int me = position.to_move;
   const int them = 1 - me;
-  int score = 0;
+  Parts parts;
   for (int level = 0; level < position.levels; ++level) {
     const Bits own = position.pieces[me][level];
     const Bits opponent = position.pieces[them][level];
     const Bits empty = position.Empty(level);
+    // With no open corner their neighbours are no cells, and the risk counts nothing.
+    const PlaneFeatures f = Features(own, opponent, empty, empty & unflippable_, wrap_rule_);
+    int& score = parts.static_terms;
     for (int e = 1; e <= 3; ++e) score += kEndsWeight[e] * Balance(own, opponent, ends_[e]);
-    score -= kFrontierWeight * Balance(own, opponent, AllNeighbours(empty, wrap_rule_));
-    const Bits open_corners = empty & unflippable_;
-    if (open_corners.Any()) {
-      score -= kRiskWeight * Balance(own, opponent, AllNeighbours(open_corners, wrap_rule_));
-    }
+    score -= kFrontierWeight * Balance(own, opponent, f.near_empty);
+    score -= kRiskWeight * Balance(own, opponent, f.near_marked);
     score += kPieceWeight * (own.Count() - opponent.Count());
+    const bool crosses = position.CrossLines() && level != 1;
+    parts.mine += (crosses ? f.moves | CrossLineMoves(position, level, me) : f.moves).Count();
+    // The opponent's moves are empty cells next to the side's own pieces, or, along the
+    // CrossLines, any empty cell of an outer level.
+    parts.most_theirs += crosses ? empty.Count() : (f.near_own & empty).Count();
   }
-  return score;
+  return parts;
+}
+
+int Evaluator::Theirs(const Position& position) const {
+  int theirs = 0;
+  for (int level = 0; level < position.levels; ++level) {
+    theirs += LegalMovesOf(position, level, 1 - position.to_move).Count();
+  }
+  return theirs;
 }
 
 QV_ENGINE_HOT int Evaluator::operator()(const Position& position) const {
-  const int me = position.to_move;
-  int mobility = 0;
-  int any_moves = 0;
-  for (int level = 0; level < position.levels; ++level) {
-    const int mine = LegalMovesOf(position, level, me).Count();
-    const int theirs = LegalMovesOf(position, level, 1 - me).Count();
-    mobility += mine - theirs;
-    any_moves += mine + theirs;
-  }
-  if (any_moves == 0) return FinalScore(position);
-  return StaticTerms(position) + kMobilityWeight * mobility;
+  const Parts parts = PartsOf(position);
+  const int theirs = Theirs(position);
+  if (parts.mine + theirs == 0) return FinalScore(position);
+  return parts.static_terms + kMobilityWeight * (parts.mine - theirs);
 }
 
 QV_ENGINE_HOT int Evaluator::Bounded(const Position& position, int alpha, int beta) const {
-  const int me = position.to_move;
-  int mine = 0;
-  for (int level = 0; level < position.levels; ++level) {
-    mine += LegalMovesOf(position, level, me).Count();
-  }
-  const int base = StaticTerms(position) + kMobilityWeight * mine;
-  if (mine > 0) {
+  const Parts parts = PartsOf(position);
+  const int base = parts.static_terms + kMobilityWeight * parts.mine;
+  if (parts.mine > 0) {
     // The game goes on, and the opponent's moves only lower the judgement.
     if (base <= alpha) return base;
-    // They are empty cells next to the side's own pieces, or, along the CrossLines, any empty
-    // cell of an outer level.
-    int most = 0;
-    for (int level = 0; level < position.levels; ++level) {
-      const Bits empty = position.Empty(level);
-      most += position.CrossLines() && level != 1
-                  ? empty.Count()
-                  : (AllNeighbours(position.pieces[me][level], wrap_rule_) & empty).Count();
-    }
-    const int least = base - kMobilityWeight * most;
+    const int least = base - kMobilityWeight * parts.most_theirs;
     if (least >= beta) return least;
   }
-  int theirs = 0;
-  for (int level = 0; level < position.levels; ++level) {
-    theirs += LegalMovesOf(position, level, 1 - me).Count();
-  }
-  if (mine + theirs == 0) return FinalScore(position);
+  const int theirs = Theirs(position);
+  if (parts.mine + theirs == 0) return FinalScore(position);
   return base - kMobilityWeight * theirs;
 }
 

@@ -42,8 +42,13 @@ class Evaluator {
   std::array<int, Bits::kSize> cell_weight_{};
   bool wrap_rule_;
 
-  // The terms that need no move counts: classes, risk, frontier and pieces.
-  int StaticTerms(const Position& position) const;
+  struct Parts {
+    int static_terms = 0;  // classes, risk, frontier and pieces
+    int mine = 0;          // the legal moves of the side to move
+    int most_theirs = 0;   // at least as many as the opponent's legal moves
+  };
+  Parts PartsOf(const Position& position) const;
+  int Theirs(const Position& position) const;
 };
 
 }  // namespace qv::engine

@@ -214,6 +214,25 @@ QV_WIDE Bits WideNeighbours(Bits set) {
   return out;
 }
 
+template <bool kWrap>
+QV_WIDE PlaneFeatures WideFeatures(Bits own, Bits opponent, Bits empty, Bits marked) {
+  PlaneFeatures f;
+  f.moves = WideMoves<kWrap>(own, opponent, empty);
+  const Walk<kWrap> walk(kCells);  // the steps beyond the grid are dropped with the fourth lane
+  const Wide a = Broadcast(own);
+  const Wide b = Broadcast(empty);
+  const Wide c = Broadcast(marked);
+  const Wide near_a = And(Or(walk.Up(a), walk.Down(a)), walk.opponent);
+  const Wide near_b = And(Or(walk.Up(b), walk.Down(b)), walk.opponent);
+  const Wide near_c = And(Or(walk.Up(c), walk.Down(c)), walk.opponent);
+  for (int k = 0; k < 3; ++k) {
+    f.near_own.w[k] = LanesOr(near_a.w[k]);
+    f.near_empty.w[k] = LanesOr(near_b.w[k]);
+    f.near_marked.w[k] = LanesOr(near_c.w[k]);
+  }
+  return f;
+}
+
 bool DetectWide() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
@@ -237,6 +256,21 @@ Bits AllNeighbours(Bits set, bool wrap_rule) {
   if (kWide) return wrap_rule ? WideNeighbours<true>(set) : WideNeighbours<false>(set);
 #endif
   return NarrowNeighbours(set, wrap_rule);
+}
+
+PlaneFeatures FeaturesNarrow(Bits own, Bits opponent, Bits empty, Bits marked, bool wrap_rule) {
+  return {PlaneMovesNarrow(own, opponent, empty, wrap_rule), NarrowNeighbours(own, wrap_rule),
+          NarrowNeighbours(empty, wrap_rule), NarrowNeighbours(marked, wrap_rule)};
+}
+
+PlaneFeatures Features(Bits own, Bits opponent, Bits empty, Bits marked, bool wrap_rule) {
+#if QV_ENGINE_WIDE
+  if (kWide) {
+    return wrap_rule ? WideFeatures<true>(own, opponent, empty, marked)
+                     : WideFeatures<false>(own, opponent, empty, marked);
+  }
+#endif
+  return FeaturesNarrow(own, opponent, empty, marked, wrap_rule);
 }
 
 bool WideAvailable() {

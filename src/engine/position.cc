@@ -174,18 +174,20 @@ inline bool CrossesFrom(const Position& position, int level) {
   return position.CrossLines() && level != 1;
 }
 
+inline Bits CrossSet(const Position& position, int level, int side) {
+  if (!CrossesFrom(position, level)) return {};
+  const std::array<Bits, 7> cross =
+      CrossCaptures(position.pieces[side][2 - level], position.pieces[1 - side][1]);
+  return (cross[0] | cross[1] | cross[2] | cross[3] | cross[4] | cross[5] | cross[6]) &
+         position.Empty(level);
+}
+
 inline Bits LegalSet(const Position& position, int level, int side) {
   if (level >= position.levels) return {};
   const Bits own = position.pieces[side][level];
   const Bits opponent = position.pieces[1 - side][level];
   const Bits empty = position.Empty(level);
-  Bits moves = PlaneMoves(own, opponent, empty, position.wrap_rule);
-  if (CrossesFrom(position, level)) {
-    const std::array<Bits, 7> cross =
-        CrossCaptures(position.pieces[side][2 - level], position.pieces[1 - side][1]);
-    moves |= (cross[0] | cross[1] | cross[2] | cross[3] | cross[4] | cross[5] | cross[6]) & empty;
-  }
-  return moves;
+  return PlaneMoves(own, opponent, empty, position.wrap_rule) | CrossSet(position, level, side);
 }
 
 }  // namespace
@@ -196,6 +198,10 @@ Bits LegalMoves(const Position& position, int level) {
 
 QV_ENGINE_HOT Bits LegalMovesOf(const Position& position, int level, int side) {
   return LegalSet(position, level, side);
+}
+
+Bits CrossLineMoves(const Position& position, int level, int side) {
+  return CrossSet(position, level, side);
 }
 
 QV_ENGINE_HOT bool HasLegalMove(const Position& position) {

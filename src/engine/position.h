@@ -75,6 +75,9 @@ std::uint64_t ComputeKey(const Position& position);
 Bits LegalMoves(const Position& position, int level);
 // The same for either side (0: player 1), as if it were to move.
 Bits LegalMovesOf(const Position& position, int level, int side);
+// The legal moves of a level for a side that capture along the CrossLines alone; none where no
+// CrossLine starts from the level.
+Bits CrossLineMoves(const Position& position, int level, int side);
 // True when the side to move has a legal move on some level in play.
 bool HasLegalMove(const Position& position);
 

@@ -188,6 +188,13 @@ TEST(PlaneMovesTest, VectorsAndWordsAgree) {
           << "set " << n << " wrap " << wrap_rule;
       ASSERT_EQ(AllNeighbours(opponent, wrap_rule), AllNeighboursNarrow(opponent, wrap_rule))
           << "set " << n << " wrap " << wrap_rule;
+      const Bits marked = empty & kColumnTops;
+      const PlaneFeatures wide = Features(own, opponent, empty, marked, wrap_rule);
+      const PlaneFeatures narrow = FeaturesNarrow(own, opponent, empty, marked, wrap_rule);
+      ASSERT_EQ(wide.moves, narrow.moves);
+      ASSERT_EQ(wide.near_own, narrow.near_own);
+      ASSERT_EQ(wide.near_empty, narrow.near_empty);
+      ASSERT_EQ(wide.near_marked, narrow.near_marked);
     }
   }
 }
