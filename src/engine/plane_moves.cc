@@ -192,9 +192,13 @@ QV_WIDE Bits WideMoves(Bits own, Bits opponent, Bits empty) {
   Wide up = And(walk.Up(start), walk.opponent);
   Wide down = And(walk.Down(start), walk.opponent);
   Wide reached = {{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()}};
+  // Two steps between the tests: most runs are short, and a test costs more than a step.
   while (!_mm256_testz_si256(_mm256_or_si256(AnyOf(up), AnyOf(down)), _mm256_set1_epi64x(-1))) {
     up = walk.Up(up);
     down = walk.Down(down);
+    reached = Or(reached, Or(up, down));
+    up = walk.Up(And(up, walk.opponent));
+    down = walk.Down(And(down, walk.opponent));
     reached = Or(reached, Or(up, down));
     up = And(up, walk.opponent);
     down = And(down, walk.opponent);
