@@ -68,6 +68,10 @@ inline Bits Neighbours(Bits set, int direction, bool wrap_rule) {
   return (Shr(set ^ ends, 1) & kCells) | Shl(ends & kEvenColumns, 9) | Shl(ends & ~kEvenColumns, 8);
 }
 
+// The direction that leads back: up and down, upper left and lower right, upper right and lower
+// left.
+inline constexpr std::array<int, 6> kOpposite = {1, 0, 4, 5, 2, 3};
+
 // A shift by a step known when compiling.
 template <int kStep>
 inline Bits StepBy(Bits set) {

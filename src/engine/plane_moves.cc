@@ -11,33 +11,10 @@ namespace qv::engine {
 
 namespace {
 
-// The runs of all six directions grow from the own pieces side by side, so the loop lasts as long
-// as the longest run and the steps of different directions overlap in the processor.
 template <bool kWrap>
 inline Bits NarrowMoves(Bits own, Bits opponent, Bits empty) {
-  Bits r0 = Towards<0, kWrap>(own) & opponent;
-  Bits r1 = Towards<1, kWrap>(own) & opponent;
-  Bits r2 = Towards<2, kWrap>(own) & opponent;
-  Bits r3 = Towards<3, kWrap>(own) & opponent;
-  Bits r4 = Towards<4, kWrap>(own) & opponent;
-  Bits r5 = Towards<5, kWrap>(own) & opponent;
-  Bits moves;
-  while ((r0 | r1 | r2 | r3 | r4 | r5).Any()) {
-    r0 = Towards<0, kWrap>(r0);
-    r1 = Towards<1, kWrap>(r1);
-    r2 = Towards<2, kWrap>(r2);
-    r3 = Towards<3, kWrap>(r3);
-    r4 = Towards<4, kWrap>(r4);
-    r5 = Towards<5, kWrap>(r5);
-    moves |= r0 | r1 | r2 | r3 | r4 | r5;
-    r0 &= opponent;
-    r1 &= opponent;
-    r2 &= opponent;
-    r3 &= opponent;
-    r4 &= opponent;
-    r5 &= opponent;
-  }
-  return moves & empty;
+  const std::array<Bits, 6> closed = ClosedRuns<kWrap>(own, opponent, empty);
+  return closed[0] | closed[1] | closed[2] | closed[3] | closed[4] | closed[5];
 }
 
 inline Bits NarrowNeighbours(Bits set, bool wrap_rule) {
@@ -102,18 +79,9 @@ QV_WIDE_INLINE Wide ShiftDown(Wide a, __m256i n, __m256i complement) {
            _mm256_or_si256(_mm256_srlv_epi64(a.w[1], n), _mm256_sllv_epi64(a.w[2], complement)),
            _mm256_srlv_epi64(a.w[2], n)}};
 }
-// The same shift in every lane.
-template <int kN>
-QV_WIDE_INLINE Wide ShiftAllUp(Wide a) {
-  return {{_mm256_slli_epi64(a.w[0], kN),
-           _mm256_or_si256(_mm256_slli_epi64(a.w[1], kN), _mm256_srli_epi64(a.w[0], 64 - kN)),
-           _mm256_or_si256(_mm256_slli_epi64(a.w[2], kN), _mm256_srli_epi64(a.w[1], 64 - kN))}};
-}
-template <int kN>
-QV_WIDE_INLINE Wide ShiftAllDown(Wide a) {
-  return {{_mm256_or_si256(_mm256_srli_epi64(a.w[0], kN), _mm256_slli_epi64(a.w[1], 64 - kN)),
-           _mm256_or_si256(_mm256_srli_epi64(a.w[1], kN), _mm256_slli_epi64(a.w[2], 64 - kN)),
-           _mm256_srli_epi64(a.w[2], kN)}};
+template <bool kUpward>
+QV_WIDE_INLINE Wide Shift(Wide a, __m256i n, __m256i complement) {
+  return kUpward ? ShiftUp(a, n, complement) : ShiftDown(a, n, complement);
 }
 
 QV_WIDE_INLINE std::uint64_t LanesOr(__m256i v) {
@@ -137,22 +105,17 @@ QV_WIDE_INLINE Ring RingOf(Bits ends) {
           FirstLaneApart(ends & ~kEvenColumns, Bits{})};
 }
 
-template <bool kWrap>
-QV_WIDE_INLINE Wide StepUp(Wide a, __m256i n, __m256i complement, const Ring& ring) {
+// One step of a group: under the wrap rule the ring's ends go the other way, to the other end.
+template <bool kUpward, bool kWrap>
+QV_WIDE_INLINE Wide Step(Wide a, __m256i n, __m256i complement, const Ring& ring) {
   if constexpr (kWrap) {
-    return Or(ShiftUp(And(a, ring.keep), n, complement),
-              Or(ShiftAllDown<9>(And(a, ring.ten)), ShiftAllDown<8>(And(a, ring.nine))));
+    const Wide round_ten =
+        Shift<!kUpward>(And(a, ring.ten), _mm256_set1_epi64x(9), _mm256_set1_epi64x(64 - 9));
+    const Wide round_nine =
+        Shift<!kUpward>(And(a, ring.nine), _mm256_set1_epi64x(8), _mm256_set1_epi64x(64 - 8));
+    return Or(Shift<kUpward>(And(a, ring.keep), n, complement), Or(round_ten, round_nine));
   } else {
-    return ShiftUp(a, n, complement);
-  }
-}
-template <bool kWrap>
-QV_WIDE_INLINE Wide StepDown(Wide a, __m256i n, __m256i complement, const Ring& ring) {
-  if constexpr (kWrap) {
-    return Or(ShiftDown(And(a, ring.keep), n, complement),
-              Or(ShiftAllUp<9>(And(a, ring.ten)), ShiftAllUp<8>(And(a, ring.nine))));
-  } else {
-    return ShiftDown(a, n, complement);
+    return Shift<kUpward>(a, n, complement);
   }
 }
 
@@ -181,8 +144,8 @@ struct Walk {
       opponent.w[k] = _mm256_setr_epi64x(o, o, o, 0);
     }
   }
-  QV_WIDE_INLINE Wide Up(Wide a) const { return StepUp<kWrap>(a, n, complement, up_ring); }
-  QV_WIDE_INLINE Wide Down(Wide a) const { return StepDown<kWrap>(a, n, complement, down_ring); }
+  QV_WIDE_INLINE Wide Up(Wide a) const { return Step<true, kWrap>(a, n, complement, up_ring); }
+  QV_WIDE_INLINE Wide Down(Wide a) const { return Step<false, kWrap>(a, n, complement, down_ring); }
 };
 
 template <bool kWrap>

@@ -109,48 +109,6 @@ Board ToBoard(const Position& position) {
 
 namespace {
 
-// The direction that leads back: up and down, upper left and lower right, upper right and lower
-// left.
-constexpr std::array<int, 6> kOpposite = {1, 0, 4, 5, 2, 3};
-
-// For each direction, the empty cells from which a run of opponent pieces that way ends on an
-// own piece. The runs of all six directions grow from the own pieces side by side, so the loop
-// lasts as long as the longest run and the steps of different directions overlap in the
-// processor.
-template <bool kWrap>
-inline std::array<Bits, 6> ClosedRuns(Bits own, Bits opponent, Bits empty) {
-  Bits r0 = Towards<0, kWrap>(own) & opponent;
-  Bits r1 = Towards<1, kWrap>(own) & opponent;
-  Bits r2 = Towards<2, kWrap>(own) & opponent;
-  Bits r3 = Towards<3, kWrap>(own) & opponent;
-  Bits r4 = Towards<4, kWrap>(own) & opponent;
-  Bits r5 = Towards<5, kWrap>(own) & opponent;
-  std::array<Bits, 6> reached;  // [direction from the own piece]
-  while ((r0 | r1 | r2 | r3 | r4 | r5).Any()) {
-    r0 = Towards<0, kWrap>(r0);
-    r1 = Towards<1, kWrap>(r1);
-    r2 = Towards<2, kWrap>(r2);
-    r3 = Towards<3, kWrap>(r3);
-    r4 = Towards<4, kWrap>(r4);
-    r5 = Towards<5, kWrap>(r5);
-    reached[0] |= r0;
-    reached[1] |= r1;
-    reached[2] |= r2;
-    reached[3] |= r3;
-    reached[4] |= r4;
-    reached[5] |= r5;
-    r0 &= opponent;
-    r1 &= opponent;
-    r2 &= opponent;
-    r3 &= opponent;
-    r4 &= opponent;
-    r5 &= opponent;
-  }
-  std::array<Bits, 6> closed;
-  for (int d = 0; d < 6; ++d) closed[kOpposite[d]] = reached[d] & empty;
-  return closed;
-}
-
 // The cells from which the CrossLine with this step captures: the middle level's piece one step
 // on, and an own piece on the other outer level two steps on.
 template <int kStep>
