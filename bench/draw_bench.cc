@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "board/layouts.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
@@ -132,29 +133,6 @@ class TableReporter : public benchmark::ConsoleReporter {
 }  // namespace
 }  // namespace qv
 
-// --markdown=FILE also writes the table of figures to FILE.
 int main(int argc, char** argv) {
-  std::string markdown;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--markdown=", 0) == 0) {
-      markdown = arg.substr(11);
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
-  qv::Register();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  qv::TableReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  if (!markdown.empty()) {
-    std::ofstream out(markdown);
-    out << reporter.Markdown();
-    if (!out) return 1;
-  }
-  return 0;
+  return qv::RunBenchmarks<qv::TableReporter>(argc, argv, qv::Register);
 }

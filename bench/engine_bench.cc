@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_main.h"
 #include "board/layouts.h"
 #include "board/rules.h"
 #include "engine/search.h"
@@ -41,13 +42,7 @@ std::vector<Sample> Samples(GameType game_type) {
     RuleInputs rules{true, false, game_type};
     int forfeits = 0;
     for (int turn = 0; forfeits < 2; ++turn) {
-      const GainTable gains = FillGainTable(board, rules);
-      std::vector<CellRef> legal;
-      for (int level = 1; level <= 3; ++level) {
-        for (const Place& p : EvenFirstOrder()) {
-          if (gains.At(p.x, p.y, level) > 0) legal.push_back({p.x, p.y, level});
-        }
-      }
+      const std::vector<CellRef> legal = LegalCells(board, rules);
       if (turn % 5 == 0 && !legal.empty()) samples.push_back({board, rules});
       if (legal.empty()) {
         ++forfeits;
@@ -134,36 +129,10 @@ void MakeEngine(benchmark::State& state, GameType game_type) {
 }
 
 // Move paths from the start layout; the counter "paths" is the signature the tests pin.
-std::uint64_t ArrayPerft(const Board& board, const RuleInputs& rules, int depth) {
-  if (depth == 0) return 1;
-  const GainTable gains = FillGainTable(board, rules);
-  RuleInputs next = rules;
-  next.player1_to_move = !rules.player1_to_move;
-  std::uint64_t paths = 0;
-  bool any = false;
-  for (int level = 1; level <= 3; ++level) {
-    for (const Place& p : EvenFirstOrder()) {
-      if (gains.At(p.x, p.y, level) == 0) continue;
-      any = true;
-      Board after = board;
-      MakeMove(after, {p.x, p.y, level}, rules);
-      paths += ArrayPerft(after, next, depth - 1);
-    }
-  }
-  if (any) return paths;
-  const GainTable replies = FillGainTable(board, next);
-  for (int level = 1; level <= 3; ++level) {
-    for (const Place& p : EvenFirstOrder()) {
-      if (replies.At(p.x, p.y, level) > 0) return ArrayPerft(board, next, depth - 1);
-    }
-  }
-  return 1;
-}
-
 void PerftArray(benchmark::State& state, GameType game_type, int layout, int depth) {
   const Board board = StartBoard(game_type, layout);
   std::uint64_t paths = 0;
-  for (auto _ : state) paths = ArrayPerft(board, {true, false, game_type}, depth);
+  for (auto _ : state) paths = CountMovePaths(board, {true, false, game_type}, depth);
   state.counters["paths"] = static_cast<double>(paths);
   state.counters["paths_per_second"] =
       benchmark::Counter(static_cast<double>(paths), benchmark::Counter::kIsIterationInvariantRate);
@@ -184,31 +153,19 @@ void PerftEngine(benchmark::State& state, GameType game_type, int layout, int de
 int ArrayAlphaBeta(const Board& board, const RuleInputs& rules, int depth, int alpha, int beta,
                    std::uint64_t& nodes) {
   ++nodes;
-  const GainTable gains = FillGainTable(board, rules);
   RuleInputs next = rules;
   next.player1_to_move = !rules.player1_to_move;
+  const std::vector<CellRef> cells = LegalCells(board, rules);
   if (depth == 0) {
-    const GainTable replies = FillGainTable(board, next);
-    int mobility = 0;
-    for (int level = 1; level <= 3; ++level) {
-      for (const Place& p : EvenFirstOrder()) {
-        mobility += (gains.At(p.x, p.y, level) > 0) - (replies.At(p.x, p.y, level) > 0);
-      }
-    }
-    return mobility;
+    return static_cast<int>(cells.size()) - static_cast<int>(LegalCells(board, next).size());
   }
-  bool any = false;
-  for (int level = 1; level <= 3; ++level) {
-    for (const Place& p : EvenFirstOrder()) {
-      if (gains.At(p.x, p.y, level) == 0) continue;
-      any = true;
-      Board after = board;
-      MakeMove(after, {p.x, p.y, level}, rules);
-      alpha = std::max(alpha, -ArrayAlphaBeta(after, next, depth - 1, -beta, -alpha, nodes));
-      if (alpha >= beta) return alpha;
-    }
+  if (cells.empty()) return -ArrayAlphaBeta(board, next, depth - 1, -beta, -alpha, nodes);
+  for (const CellRef& cell : cells) {
+    Board after = board;
+    MakeMove(after, cell, rules);
+    alpha = std::max(alpha, -ArrayAlphaBeta(after, next, depth - 1, -beta, -alpha, nodes));
+    if (alpha >= beta) return alpha;
   }
-  if (!any) return -ArrayAlphaBeta(board, next, depth - 1, -beta, -alpha, nodes);
   return alpha;
 }
 
@@ -379,29 +336,6 @@ class TableReporter : public benchmark::ConsoleReporter {
 }  // namespace
 }  // namespace qv
 
-// --markdown=FILE also writes the table of figures to FILE.
 int main(int argc, char** argv) {
-  std::string markdown;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--markdown=", 0) == 0) {
-      markdown = arg.substr(11);
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
-  qv::Register();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  qv::TableReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  if (!markdown.empty()) {
-    std::ofstream out(markdown);
-    out << reporter.Markdown();
-    if (!out) return 1;
-  }
-  return 0;
+  return qv::RunBenchmarks<qv::TableReporter>(argc, argv, qv::Register);
 }

@@ -110,4 +110,32 @@ GainTable FillGainTable(const Board& board, const RuleInputs& rules) {
   return table;
 }
 
+std::vector<CellRef> LegalCells(const Board& board, const RuleInputs& rules) {
+  const GainTable gains = FillGainTable(board, rules);
+  std::vector<CellRef> cells;
+  for (int level = 1; level <= kLevels; ++level) {
+    for (const Place& p : EvenFirstOrder()) {
+      if (gains.At(p.x, p.y, level) > 0) cells.push_back({p.x, p.y, level});
+    }
+  }
+  return cells;
+}
+
+std::uint64_t CountMovePaths(const Board& board, const RuleInputs& rules, int depth) {
+  if (depth == 0) return 1;
+  RuleInputs next = rules;
+  next.player1_to_move = !rules.player1_to_move;
+  const std::vector<CellRef> cells = LegalCells(board, rules);
+  if (cells.empty()) {
+    return LegalCells(board, next).empty() ? 1 : CountMovePaths(board, next, depth - 1);
+  }
+  std::uint64_t paths = 0;
+  for (const CellRef& cell : cells) {
+    Board after = board;
+    MakeMove(after, cell, rules);
+    paths += CountMovePaths(after, next, depth - 1);
+  }
+  return paths;
+}
+
 }  // namespace qv

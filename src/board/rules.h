@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "board/board.h"
 
@@ -66,6 +68,14 @@ class GainTable {
 
 // CountGains for every cell in EvenFirstOrder, as the computer player fills the table.
 GainTable FillGainTable(const Board& board, const RuleInputs& rules);
+
+// The cells where the side to move has a legal move: level by level, each in EvenFirstOrder.
+std::vector<CellRef> LegalCells(const Board& board, const RuleInputs& rules);
+
+// Move paths of `depth` plies from a position: a side without a legal move passes (one ply), and
+// where neither side can move a path ends early. A signature of the rules, for tests and
+// benchmarks; the turn goes by the TurnFlag of `rules`.
+std::uint64_t CountMovePaths(const Board& board, const RuleInputs& rules, int depth);
 
 }  // namespace qv
 

@@ -19,33 +19,6 @@ Board StartBoard(GameType game_type, int layout) {
   return board;
 }
 
-// The same count by the array rules, the way the computer player sees the moves.
-std::uint64_t ArrayPerft(const Board& board, const RuleInputs& rules, int depth) {
-  if (depth == 0) return 1;
-  const GainTable gains = FillGainTable(board, rules);
-  RuleInputs next = rules;
-  next.player1_to_move = !rules.player1_to_move;
-  std::uint64_t paths = 0;
-  bool any = false;
-  for (int level = 1; level <= 3; ++level) {
-    for (const Place& p : EvenFirstOrder()) {
-      if (gains.At(p.x, p.y, level) == 0) continue;
-      any = true;
-      Board after = board;
-      MakeMove(after, {p.x, p.y, level}, rules);
-      paths += ArrayPerft(after, next, depth - 1);
-    }
-  }
-  if (any) return paths;
-  const GainTable replies = FillGainTable(board, next);
-  for (int level = 1; level <= 3; ++level) {
-    for (const Place& p : EvenFirstOrder()) {
-      if (replies.At(p.x, p.y, level) > 0) return ArrayPerft(board, next, depth - 1);
-    }
-  }
-  return 1;
-}
-
 struct PerftCase {
   GameType game_type;
   int layout;
@@ -72,7 +45,8 @@ TEST(PerftTest, MovePathsFromTheStartLayouts) {
     Position position = FromBoard(board, c.game_type, c.wrap_rule, true);
     EXPECT_EQ(Perft(position, c.depth), c.paths);
     EXPECT_EQ(Perft(position, c.array_depth), c.array_paths);
-    EXPECT_EQ(ArrayPerft(board, {true, c.wrap_rule, c.game_type}, c.array_depth), c.array_paths);
+    EXPECT_EQ(CountMovePaths(board, {true, c.wrap_rule, c.game_type}, c.array_depth),
+              c.array_paths);
   }
 }
 

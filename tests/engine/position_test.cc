@@ -71,13 +71,7 @@ Board RandomPlay(std::mt19937& rng, const RuleInputs& rules, int plies) {
   }
   RuleInputs turn = rules;
   for (int i = 0; i < plies; ++i) {
-    const GainTable gains = FillGainTable(board, turn);
-    std::vector<CellRef> legal;
-    for (int level = 1; level <= 3; ++level) {
-      for (const Place& p : EvenFirstOrder()) {
-        if (gains.At(p.x, p.y, level) > 0) legal.push_back({p.x, p.y, level});
-      }
-    }
+    const std::vector<CellRef> legal = LegalCells(board, turn);
     if (!legal.empty()) {
       MakeMove(board, legal[std::uniform_int_distribution<std::size_t>(0, legal.size() - 1)(rng)],
                turn);
