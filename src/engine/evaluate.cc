@@ -72,10 +72,13 @@ QV_ENGINE_HOT Evaluator::Parts Evaluator::PartsOf(const Position& position) cons
   return parts;
 }
 
-int Evaluator::Theirs(const Position& position) const {
+QV_ENGINE_HOT int Evaluator::Theirs(const Position& position) const {
+  const int them = 1 - position.to_move;
   int theirs = 0;
   for (int level = 0; level < position.levels; ++level) {
-    theirs += LegalMovesOf(position, level, 1 - position.to_move).Count();
+    const Bits moves = PlaneMoves(position.pieces[them][level], position.pieces[1 - them][level],
+                                  position.Empty(level), wrap_rule_);
+    theirs += (moves | CrossLineMoves(position, level, them)).Count();
   }
   return theirs;
 }

@@ -369,8 +369,10 @@ inline bool PlayAt(Position& position, Move move, Undo& undo) {
     const int at = move.Index();
     position.pieces[me][level] |= Bits::Of(at) | flips.plane;
     position.pieces[1 - me][level] ^= flips.plane;
-    position.pieces[me][1] |= flips.middle;
-    position.pieces[1 - me][1] ^= flips.middle;
+    if (position.CrossLines()) {
+      position.pieces[me][1] |= flips.middle;
+      position.pieces[1 - me][1] ^= flips.middle;
+    }
     if constexpr (kWithKey) {
       position.key ^=
           z.piece[me][level][at] ^ FlipKey(level, flips.plane) ^ FlipKey(1, flips.middle);
@@ -420,8 +422,10 @@ void Unplay(Position& position, const Undo& undo) {
   const int level = undo.move.Level();
   position.pieces[me][level] ^= Bits::Of(undo.move.Index()) | undo.flips.plane;
   position.pieces[1 - me][level] |= undo.flips.plane;
-  position.pieces[me][1] ^= undo.flips.middle;
-  position.pieces[1 - me][1] |= undo.flips.middle;
+  if (position.CrossLines()) {
+    position.pieces[me][1] ^= undo.flips.middle;
+    position.pieces[1 - me][1] |= undo.flips.middle;
+  }
 }
 
 }  // namespace qv::engine
