@@ -54,6 +54,41 @@ int Solve(Position& position, bool after_pass) {
   return score;
 }
 
+// The judgement a leaf asks for with a window keeps its place against the window: the value
+// itself inside it, and outside a bound that lies between the value and the window's edge.
+TEST(EvaluatorTest, ABoundedJudgementKeepsItsPlaceAgainstTheWindow) {
+  std::mt19937 rng(3);
+  for (GameType game_type : {GameType::kStandard, GameType::kMultiLevel, GameType::kThreeLevel}) {
+    for (bool wrap_rule : {false, true}) {
+      const Evaluator judge(game_type, wrap_rule);
+      for (int n = 0; n < 60; ++n) {
+        // From crowded to sparse; 142 empty cells of one level leave a game with no moves.
+        const int empty = static_cast<int>(rng() % (LevelsInPlay(game_type) * 142 + 1));
+        const Position position = NearlyFull(rng, game_type, wrap_rule, empty);
+        const int value = judge(position);
+        for (int width : {1, 40, 400}) {
+          for (int centre : {value - 500, value - 20, value, value + 20, value + 500}) {
+            const int alpha = centre - width / 2;
+            const int beta = alpha + width;
+            const int bounded = judge.Bounded(position, alpha, beta);
+            SCOPED_TRACE(::testing::Message() << "value " << value << " window " << alpha << ","
+                                              << beta << " bounded " << bounded);
+            if (value <= alpha) {
+              EXPECT_LE(bounded, alpha);
+              EXPECT_GE(bounded, value);
+            } else if (value >= beta) {
+              EXPECT_GE(bounded, beta);
+              EXPECT_LE(bounded, value);
+            } else {
+              EXPECT_EQ(bounded, value);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(SearchTest, SolvesTheLastMovesExactly) {
   std::mt19937 rng(3);
   int solved = 0;
