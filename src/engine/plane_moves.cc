@@ -148,27 +148,65 @@ struct Walk {
   QV_WIDE_INLINE Wide Down(Wide a) const { return Step<false, kWrap>(a, n, complement, down_ring); }
 };
 
+// The places reached from the own pieces over runs of opponent pieces, one set per direction:
+// those of the rising steps in `rising`, of the falling ones in `falling`.
 template <bool kWrap>
-QV_WIDE Bits WideMoves(Bits own, Bits opponent, Bits empty) {
+QV_WIDE_INLINE void WideReach(Bits own, Bits opponent, Wide& rising, Wide& falling) {
   const Walk<kWrap> walk(opponent);
   const Wide start = Broadcast(own);
   Wide up = And(walk.Up(start), walk.opponent);
   Wide down = And(walk.Down(start), walk.opponent);
-  Wide reached = {{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()}};
+  rising = {{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()}};
+  falling = rising;
   // Two steps between the tests: most runs are short, and a test costs more than a step.
   while (!_mm256_testz_si256(_mm256_or_si256(AnyOf(up), AnyOf(down)), _mm256_set1_epi64x(-1))) {
     up = walk.Up(up);
     down = walk.Down(down);
-    reached = Or(reached, Or(up, down));
+    rising = Or(rising, up);
+    falling = Or(falling, down);
     up = walk.Up(And(up, walk.opponent));
     down = walk.Down(And(down, walk.opponent));
-    reached = Or(reached, Or(up, down));
+    rising = Or(rising, up);
+    falling = Or(falling, down);
     up = And(up, walk.opponent);
     down = And(down, walk.opponent);
   }
+}
+
+template <bool kWrap>
+QV_WIDE Bits WideMoves(Bits own, Bits opponent, Bits empty) {
+  Wide rising;
+  Wide falling;
+  WideReach<kWrap>(own, opponent, rising, falling);
+  const Wide reached = Or(rising, falling);
   Bits moves;
   for (int k = 0; k < 3; ++k) moves.w[k] = LanesOr(reached.w[k]);
   return moves & empty;
+}
+
+template <bool kWrap>
+QV_WIDE std::array<Bits, 6> WideClosedRuns(Bits own, Bits opponent, Bits empty) {
+  Wide rising;
+  Wide falling;
+  WideReach<kWrap>(own, opponent, rising, falling);
+  alignas(32) std::uint64_t lanes[2][3][4];  // [group][word][lane]
+  for (int k = 0; k < 3; ++k) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[0][k]), rising.w[k]);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[1][k]), falling.w[k]);
+  }
+  // The lanes of the rising group are down, upper right and lower right; of the falling one up,
+  // lower left and upper left (Walk).
+  constexpr int kLaneDirection[2][3] = {{1, 3, 4}, {0, 5, 2}};
+  std::array<Bits, 6> closed;
+  for (int g = 0; g < 2; ++g) {
+    for (int j = 0; j < 3; ++j) {
+      const int d = kLaneDirection[g][j];
+      Bits reached;
+      for (int k = 0; k < 3; ++k) reached.w[k] = lanes[g][k][j];
+      closed[kOpposite[d]] = reached & empty;
+    }
+  }
+  return closed;
 }
 
 template <bool kWrap>
@@ -214,6 +252,17 @@ const bool kWide = DetectWide();
 Bits PlaneMovesNarrow(Bits own, Bits opponent, Bits empty, bool wrap_rule) {
   return wrap_rule ? NarrowMoves<true>(own, opponent, empty)
                    : NarrowMoves<false>(own, opponent, empty);
+}
+
+std::array<Bits, 6> PlaneClosedRuns(Bits own, Bits opponent, Bits empty, bool wrap_rule) {
+#if QV_ENGINE_WIDE
+  if (kWide) {
+    return wrap_rule ? WideClosedRuns<true>(own, opponent, empty)
+                     : WideClosedRuns<false>(own, opponent, empty);
+  }
+#endif
+  return wrap_rule ? ClosedRuns<true>(own, opponent, empty)
+                   : ClosedRuns<false>(own, opponent, empty);
 }
 
 Bits AllNeighboursNarrow(Bits set, bool wrap_rule) { return NarrowNeighbours(set, wrap_rule); }

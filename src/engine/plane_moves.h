@@ -14,6 +14,8 @@ namespace qv::engine {
 Bits PlaneMoves(Bits own, Bits opponent, Bits empty, bool wrap_rule);
 // The cells next to any place of `set`, round the columns under the wrap rule.
 Bits AllNeighbours(Bits set, bool wrap_rule);
+// ClosedRuns (below), four directions at a time where the processor can.
+std::array<Bits, 6> PlaneClosedRuns(Bits own, Bits opponent, Bits empty, bool wrap_rule);
 
 // What the judgement of a level asks of its cells, worked out together.
 struct PlaneFeatures {

@@ -308,7 +308,7 @@ inline int LevelGains(const Position& position, int level, MoveGain* out) {
   const Bits own = position.Own(level);
   const Bits opponent = position.Opponent(level);
   const Bits empty = position.Empty(level);
-  const std::array<Bits, 6> closed = ClosedRuns<kWrap>(own, opponent, empty);
+  const std::array<Bits, 6> closed = PlaneClosedRuns(own, opponent, empty, kWrap);
   Bits moves = closed[0] | closed[1] | closed[2] | closed[3] | closed[4] | closed[5];
   PlaceCounts counts;
   if (CrossesFrom(position, level)) {

@@ -189,6 +189,10 @@ TEST(PlaneMovesTest, VectorsAndWordsAgree) {
       ASSERT_EQ(wide.near_own, narrow.near_own);
       ASSERT_EQ(wide.near_empty, narrow.near_empty);
       ASSERT_EQ(wide.near_marked, narrow.near_marked);
+      const std::array<Bits, 6> closed = PlaneClosedRuns(own, opponent, empty, wrap_rule);
+      const std::array<Bits, 6> narrow_closed = wrap_rule ? ClosedRuns<true>(own, opponent, empty)
+                                                          : ClosedRuns<false>(own, opponent, empty);
+      ASSERT_EQ(closed, narrow_closed);
     }
   }
 }
