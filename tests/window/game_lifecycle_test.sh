@@ -10,39 +10,13 @@ set -uo pipefail
 usage="usage: game_lifecycle_test.sh quorvinta quorvinta-headless"
 game=${1:?$usage}
 runner=${2:?$usage}
-work=$(mktemp -d)
-game_pid=
-xvfb_pid=
-watchdog_pid=
 
-cleanup() {
-  [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'echo "FAIL: the test took longer than two minutes"; exit 1' TERM
-(
-  sleep 120
-  kill -TERM $$
-) >/dev/null 2>&1 &
-watchdog_pid=$!
+source "$(dirname "${BASH_SOURCE[0]}")/window_test_lib.sh"
+start_watchdog 120 "two minutes"
+need_tools Xvfb xdotool xwininfo import convert cmp od
 
-fail() {
-  echo "FAIL: $*"
-  [ -s "$work/err" ] && grep -v '^ALSA lib' "$work/err" | head -20
-  exit 1
-}
-
-for tool in Xvfb xdotool xwininfo import convert cmp od; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/bootstrap installs it)"
-done
-
-source "$(dirname "$0")/x_server.sh"
 start_x_server 1280x1024
 export SDL_AUDIODRIVER=dummy QV_SCALE=1
-source "$(dirname "$0")/game_window.sh"
 
 # A settings record nobody would get from the defaults: "Multi level interactive", two players,
 # skill level 3, player 2 first, 30 seconds, layout 1, wrap rule on.
@@ -92,7 +66,6 @@ xvfb_pid=
 wait_end 1
 grep -q 'quorvinta: the connection to the display was lost' "$work/err" ||
   fail "nothing said the display was lost"
-level=$(od -An -tx1 -j4 -N2 "$work/lost_window/QUORVINT.TMP" | tr -d ' ')
-[ "$level" = 0200 ] || fail "the lost display kept skill level bytes $level, not 02 00"
+expect_skill_level_2 "$work/lost_window/QUORVINT.TMP" "the lost display"
 echo "a lost display: ok"
 echo "PASS"

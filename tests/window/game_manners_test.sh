@@ -11,38 +11,14 @@ usage="usage: game_manners_test.sh quorvinta quorvinta-headless LIMIT_MS"
 game=${1:?$usage}
 runner=${2:?$usage}
 limit_ms=${3:?$usage}
-work=$(mktemp -d)
-game_pid=
-xvfb_pid=
-watchdog_pid=
 
-cleanup() {
-  [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'echo "FAIL: the test took longer than 100 seconds"; exit 1' TERM
-(
-  sleep 100
-  kill -TERM $$
-) >/dev/null 2>&1 &
-watchdog_pid=$!
+source "$(dirname "${BASH_SOURCE[0]}")/window_test_lib.sh"
+start_watchdog 100 "100 seconds"
+# Every line on the terminal is one too many here, ALSA's too: fail shows them all.
+err_noise=
+need_tools Xvfb xdotool xwininfo import convert cmp file
 
-fail() {
-  echo "FAIL: $*"
-  [ -s "$work/err" ] && head -20 "$work/err"
-  exit 1
-}
-
-for tool in Xvfb xdotool xwininfo import convert cmp file; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/bootstrap installs it)"
-done
-
-source "$(dirname "$0")/x_server.sh"
 start_x_server 1280x1024
-source "$(dirname "$0")/game_window.sh"
 export QV_SCALE=1
 # No sound device: SDL finds neither a sound server nor an ALSA card.
 unset SDL_AUDIODRIVER AUDIODEV

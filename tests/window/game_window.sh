@@ -65,6 +65,35 @@ wait_like() {  # png region what
   fail "$3"
 }
 
+# Waits until the board and texts in the window are those of the headless runner's PNG, the
+# pointer parked on the button bar (left out of the comparison); fails with WHAT when they are not
+# within about ten seconds, or at once when the game ends. The window's last shot is kept in
+# WINDOW_PNG; QV_KEEP=DIR keeps both pictures there as headless_NAME.png and window_NAME.png.
+wait_board_like() {  # headless-png window-png name what
+  board_and_text "$1" "$work/want_board.rgb"
+  local same=
+  for _ in $(seq 40); do
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended during play"
+    xdotool mousemove $((win_x + 320)) $((win_y + 470))
+    sleep 0.25
+    shoot_window "$2" || fail "no screenshot"
+    board_and_text "$2" "$work/got_board.rgb"
+    if cmp -s "$work/want_board.rgb" "$work/got_board.rgb"; then
+      same=yes
+      break
+    fi
+  done
+  [ -n "${QV_KEEP:-}" ] && cp "$1" "$QV_KEEP/headless_$3.png" && cp "$2" "$QV_KEEP/window_$3.png"
+  [ -n "$same" ] || fail "$4"
+}
+
+# Fails with "WHO kept skill level bytes ..." unless the settings file keeps skill level 2.
+expect_skill_level_2() {  # settings-file who
+  local level
+  level=$(od -An -tx1 -j4 -N2 "$1" | tr -d ' ')
+  [ "$level" = 0200 ] || fail "$2 kept skill level bytes $level, not 02 00"
+}
+
 # The X pointer's position as "X Y".
 pointer_at() {
   xdotool getmouselocation --shell | awk -F= '/^X=/ {x = $2} /^Y=/ {y = $2} END {print x, y}'

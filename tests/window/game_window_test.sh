@@ -19,41 +19,13 @@ game=${1:?$usage}
 runner=${2:?$usage}
 next_move=${3:?$usage}
 fixtures=${4:?$usage}
-work=$(mktemp -d)
-game_pid=
-xvfb_pid=
-watchdog_pid=
 
-cleanup() {
-  [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'echo "FAIL: the test took longer than 200 seconds"; exit 1' TERM
-# The watchdog's output goes nowhere, so that a sleep left behind holds no pipe of the caller's.
-(
-  sleep 200
-  kill -TERM $$
-) >/dev/null 2>&1 &
-watchdog_pid=$!
+source "$(dirname "${BASH_SOURCE[0]}")/window_test_lib.sh"
+start_watchdog 200 "200 seconds"
+need_tools Xvfb xdotool xwininfo import convert cmp
 
-fail() {
-  echo "FAIL: $*"
-  [ -s "$work/err" ] && grep -v '^ALSA lib' "$work/err" | head -20
-  exit 1
-}
-
-for tool in Xvfb xdotool xwininfo import convert cmp; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/bootstrap installs it)"
-done
-
-source "$(dirname "$0")/x_server.sh"
 start_x_server 1280x1024
 export SDL_AUDIODRIVER=dummy QV_SCALE=1
-
-source "$(dirname "$0")/game_window.sh"
 
 mkdir -p "$work/headless" "$work/window"
 cat >"$work/headless/script" <<'SCRIPT'
@@ -99,8 +71,7 @@ start_game "$work/window" x
 click 226 450
 kill -TERM "$game_pid"
 wait_end
-level=$(od -An -tx1 -j4 -N2 "$work/window/QUORVINT.TMP" | tr -d ' ')
-[ "$level" = 0200 ] || fail "the closed window kept skill level bytes $level, not 02 00"
+expect_skill_level_2 "$work/window/QUORVINT.TMP" "the closed window"
 echo "closing the window: ok"
 
 # ---- A whole game against the computer (skill level 1, the computer first, from a setup file
@@ -143,27 +114,12 @@ SCRIPT
 (cd "$work/game_headless" && "$runner" script >/dev/null) || fail "the headless runner failed"
 cmp -s "$work/game_headless/SAVEGAME.QRV" "$work/game_window/SAVEGAME.QRV" ||
   fail "the window's game saved another position than the headless runner's"
-board_and_text "$work/game_headless/over.png" "$work/headless_over.rgb"
 
 # Both sides now have no move: two two-second forfeit messages, then the game is over. The
-# pointer goes to the button bar (left out of the comparison) once the game is over.
+# pointer goes to the button bar once the game is over.
 sleep 4
-same=
-for _ in $(seq 40); do
-  kill -0 "$game_pid" 2>/dev/null || fail "the game ended during play"
-  xdotool mousemove $((win_x + 320)) $((win_y + 470))
-  sleep 0.25
-  import -window root -crop "640x480+$win_x+$win_y" +repage "$work/game_window/over.png" ||
-    fail "no screenshot"
-  board_and_text "$work/game_window/over.png" "$work/window_over.rgb"
-  if cmp -s "$work/headless_over.rgb" "$work/window_over.rgb"; then
-    same=yes
-    break
-  fi
-done
-[ -n "${QV_KEEP:-}" ] && cp "$work/game_headless/over.png" "$QV_KEEP/headless_over.png" &&
-  cp "$work/game_window/over.png" "$QV_KEEP/window_over.png"
-[ -n "$same" ] || fail "the game over screen differs from the headless runner's"
+wait_board_like "$work/game_headless/over.png" "$work/game_window/over.png" over \
+  "the game over screen differs from the headless runner's"
 click 320 300  # either button ends the game over wait
 click 546 450  # QUIT in the game menu
 click 546 450  # QUIT in the main menu
@@ -220,26 +176,12 @@ kill -STOP "$game_pid"
 wait "$nudger"
 xdotool mousemove $((win_x + 356)) $((win_y + 194)) click 3
 kill -CONT "$game_pid"
-board_and_text "$work/tap_headless/tapped.png" "$work/tapped.rgb"
-same=
-for _ in $(seq 40); do
-  xdotool mousemove $((win_x + 320)) $((win_y + 470))
-  sleep 0.25
-  shoot_window "$work/tap_window/tapped.png" || fail "no screenshot"
-  board_and_text "$work/tap_window/tapped.png" "$work/window_tapped.rgb"
-  if cmp -s "$work/tapped.rgb" "$work/window_tapped.rgb"; then
-    same=yes
-    break
-  fi
-done
-[ -n "${QV_KEEP:-}" ] && cp "$work/tap_headless/tapped.png" "$QV_KEEP/headless_tapped.png" &&
-  cp "$work/tap_window/tapped.png" "$QV_KEEP/window_tapped.png"
-[ -n "$same" ] || fail "the tap on (9, 10) did not play that cell on level 2"
+wait_board_like "$work/tap_headless/tapped.png" "$work/tap_window/tapped.png" tapped \
+  "the tap on (9, 10) did not play that cell on level 2"
 echo "a tap on a cell: ok"
 kill -HUP "$game_pid"
 wait_end
-level=$(od -An -tx1 -j4 -N2 "$work/tap_window/QUORVINT.TMP" | tr -d ' ')
-[ "$level" = 0200 ] || fail "the hangup kept skill level bytes $level, not 02 00"
+expect_skill_level_2 "$work/tap_window/QUORVINT.TMP" "the hangup"
 echo "a hangup in a game: ok"
 
 # ---- The game's pointer is not left standing at the edge when the X pointer leaves the window.
