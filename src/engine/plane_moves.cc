@@ -95,13 +95,15 @@ QV_WIDE_INLINE std::uint64_t LanesOr(__m256i v) {
 // steps to the other end, nine places back in a column of ten cells, eight in one of nine.
 struct Ring {
   Wide keep;  // the first lane: the cells that are not at that end; the others: everything
+  Wide ends;  // the first lane: the ends; the others: nothing
   Wide ten;   // the first lane: the ends of the columns of ten cells; the others: nothing
   Wide nine;  // the same for the columns of nine
 };
 
 QV_WIDE_INLINE Ring RingOf(Bits ends) {
   const Bits all = ~Bits{};
-  return {FirstLaneApart(~ends, all), FirstLaneApart(ends & kEvenColumns, Bits{}),
+  return {FirstLaneApart(~ends, all), FirstLaneApart(ends, Bits{}),
+          FirstLaneApart(ends & kEvenColumns, Bits{}),
           FirstLaneApart(ends & ~kEvenColumns, Bits{})};
 }
 
@@ -109,6 +111,10 @@ QV_WIDE_INLINE Ring RingOf(Bits ends) {
 template <bool kUpward, bool kWrap>
 QV_WIDE_INLINE Wide Step(Wide a, __m256i n, __m256i complement, const Ring& ring) {
   if constexpr (kWrap) {
+    // Most steps have nothing at the ends of the columns: then the step is a plain shift.
+    if (_mm256_testz_si256(AnyOf(And(a, ring.ends)), _mm256_set1_epi64x(-1))) {
+      return Shift<kUpward>(a, n, complement);
+    }
     const Wide round_ten =
         Shift<!kUpward>(And(a, ring.ten), _mm256_set1_epi64x(9), _mm256_set1_epi64x(64 - 9));
     const Wide round_nine =
