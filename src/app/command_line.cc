@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <ostream>
 
 namespace qv {
 namespace {
@@ -219,6 +220,26 @@ std::string OptionsHelp(std::span<const OptionSpec> options) {
     text += '\n';
   }
   return text;
+}
+
+ProgramStart ReadCommandLine(const ProgramInfo& program, int argc, const char* const* argv,
+                             std::ostream& out, std::ostream& err) {
+  // argv[0] is the name the program was started by, no argument.
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  ProgramStart start;
+  std::string error;
+  if (!ParseCommandLine(args, program.options, start.line, error)) {
+    err << program.name << ": " << error << "\n";
+    program.print_usage(err);
+    start.exit_status = 2;
+  } else if (start.line.help) {
+    program.print_usage(out);
+    start.exit_status = 0;
+  } else if (start.line.version) {
+    out << program.name << " " << program.version << "\n";
+    start.exit_status = 0;
+  }
+  return start;
 }
 
 }  // namespace qv

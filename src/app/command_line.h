@@ -4,6 +4,7 @@
 // Each option is one row of a table: its names, whether it takes a value, its line in --help and
 // what it sets in CommandLine. A new option is a new field and a new row.
 
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,5 +67,26 @@ bool ParseCommandLine(std::span<const std::string> args, std::span<const OptionS
 
 // The option lines of --help: names in a column, then the help text.
 std::string OptionsHelp(std::span<const OptionSpec> options);
+
+// A program as its command line knows it.
+struct ProgramInfo {
+  std::string_view name;  // begins its messages and its version line
+  std::string_view version;
+  std::span<const OptionSpec> options;
+  void (*print_usage)(std::ostream& out);  // the whole text of --help
+};
+
+// What a program's command line comes to: the line to run with, or the status to exit with at
+// once, the answer already given.
+struct ProgramStart {
+  CommandLine line;
+  std::optional<int> exit_status;
+};
+
+// The start of both programs' main(): a bad line gets "NAME: ERROR" and the usage on `err` and
+// status 2; otherwise --help gets the usage and --version "NAME VERSION" on `out`, status 0,
+// --help first when both are given. Only a line without either is left to run.
+ProgramStart ReadCommandLine(const ProgramInfo& program, int argc, const char* const* argv,
+                             std::ostream& out, std::ostream& err);
 
 }  // namespace qv

@@ -26,22 +26,11 @@ void PrintUsage(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  qv::CommandLine line;
-  std::string error;
-  if (!qv::ParseCommandLine(args, qv::RunnerOptions(), line, error)) {
-    std::cerr << "quorvinta-headless: " << error << "\n";
-    PrintUsage(std::cerr);
-    return 2;
-  }
-  if (line.help) {
-    PrintUsage(std::cout);
-    return 0;
-  }
-  if (line.version) {
-    std::cout << "quorvinta-headless " QV_VERSION "\n";
-    return 0;
-  }
+  const qv::ProgramStart start =
+      qv::ReadCommandLine({"quorvinta-headless", QV_VERSION, qv::RunnerOptions(), PrintUsage}, argc,
+                          argv, std::cout, std::cerr);
+  if (start.exit_status) return *start.exit_status;
+  const qv::CommandLine& line = start.line;
   if (line.words.size() != 1) {
     PrintUsage(std::cerr);
     return 2;
@@ -55,6 +44,7 @@ int main(int argc, char** argv) {
   std::stringstream text;
   text << in.rdbuf();
   qv::Script script;
+  std::string error;
   if (!qv::ParseScript(text.str(), script, error)) {
     std::cerr << "quorvinta-headless: " << error << "\n";
     return 2;

@@ -48,22 +48,10 @@ void PrintUsage(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  qv::CommandLine line;
-  std::string error;
-  if (!qv::ParseCommandLine(args, qv::GameOptions(), line, error)) {
-    std::cerr << "quorvinta: " << error << "\n";
-    PrintUsage(std::cerr);
-    return 2;
-  }
-  if (line.help) {
-    PrintUsage(std::cout);
-    return 0;
-  }
-  if (line.version) {
-    std::cout << "quorvinta " QV_VERSION "\n";
-    return 0;
-  }
+  const qv::ProgramStart start = qv::ReadCommandLine(
+      {"quorvinta", QV_VERSION, qv::GameOptions(), PrintUsage}, argc, argv, std::cout, std::cerr);
+  if (start.exit_status) return *start.exit_status;
+  const qv::CommandLine& line = start.line;
   // Opened before the data directory is entered, so that a relative name is where it was typed.
   std::ofstream record;
   if (line.record) {
@@ -74,6 +62,7 @@ int main(int argc, char** argv) {
     }
   }
   if (line.data_dir) {
+    std::string error;
     std::string dir = *line.data_dir;
     if (dir.empty())
       dir = qv::UserDataDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), error);

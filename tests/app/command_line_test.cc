@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,38 @@ TEST(OptionsHelpTest, NamesEveryOptionWithItsValue) {
   EXPECT_NE(help.find("      --strong[=MS] "), std::string::npos) << help;
   // A help text of several lines goes on in the column of the first.
   EXPECT_NE(help.find("\n                        (default:"), std::string::npos) << help;
+}
+
+void PrintTestUsage(std::ostream& out) { out << "Usage: prog\n"; }
+
+// Which answer wins when a line asks for several, and on which stream each goes.
+TEST(ReadCommandLineTest, AnswersABadLineHelpAndVersionOnTheirStreams) {
+  const struct {
+    std::vector<const char*> argv;
+    std::optional<int> status;
+    std::vector<std::string> words;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {{"prog", "x"}, std::nullopt, {"x"}, "", ""},
+      {{"prog", "--version", "--help"}, 0, {}, "Usage: prog\n", ""},
+      {{"prog", "-V"}, 0, {}, "prog 1.2\n", ""},
+      // The line is read to its end before anything is answered.
+      {{"prog", "--help", "--bogus"}, 2, {}, "", "prog: unknown option --bogus\nUsage: prog\n"},
+      // A program may be started without even its own name.
+      {{}, std::nullopt, {}, "", ""},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out, err;
+    const ProgramStart start =
+        ReadCommandLine({"prog", "1.2", RunnerOptions(), PrintTestUsage},
+                        static_cast<int>(c.argv.size()), c.argv.data(), out, err);
+    SCOPED_TRACE(c.argv.empty() ? "(no argv)" : Typed({c.argv.begin() + 1, c.argv.end()}));
+    EXPECT_EQ(start.exit_status, c.status);
+    EXPECT_EQ(start.line.words, c.words);
+    EXPECT_EQ(out.str(), c.out);
+    EXPECT_EQ(err.str(), c.err);
+  }
 }
 
 }  // namespace
