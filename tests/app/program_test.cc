@@ -2,25 +2,19 @@
 #include "app/program.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "platform/headless/headless_backend.h"
+#include "scratch_directory.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A settings record nobody would get from the defaults: "Multi level interactive", two players,
 // skill level 3, player 2 first, 30 seconds, layout 1, wrap rule on.
@@ -32,17 +26,7 @@ const std::string kHandMadeRecord(
 
 class ClosedWindowTest : public ::testing::Test {
  protected:
-  ClosedWindowTest() : home_(fs::current_path()) {
-    dir_ = fs::temp_directory_path() / ("qv-program-test-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-    std::ofstream(kTmp, std::ios::binary) << kHandMadeRecord;
-  }
-  ~ClosedWindowTest() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
+  ClosedWindowTest() { std::ofstream(kTmp, std::ios::binary) << kHandMadeRecord; }
 
   // Runs the program until the script runs out, which the program takes as a closed window.
   void RunUntilClosed(const std::string& script_text) {
@@ -60,7 +44,7 @@ class ClosedWindowTest : public ::testing::Test {
   }
 
   static constexpr const char* kTmp = "QUORVINT.TMP";
-  fs::path home_, dir_;
+  ScratchDirectory scratch_{"program-test"};
 };
 
 TEST_F(ClosedWindowTest, ClosedWhileAStartUpErrorWaitsLeavesTheSettingsFile) {

@@ -1,26 +1,21 @@
 // A session recorded as a script of the headless runner replays to the same game.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "app/program.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/recording_backend.h"
+#include "scratch_directory.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Multi level interactive, two players.
 const std::string kTwoPlayers(
@@ -55,17 +50,6 @@ wait 500
 
 class RecordingTest : public ::testing::Test {
  protected:
-  RecordingTest() : home_(fs::current_path()) {
-    dir_ = fs::temp_directory_path() / ("qv-recording-test-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  ~RecordingTest() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
-
   // Runs `script_text` in a fresh directory `name` holding the two-player settings, recording
   // the session into `recorded` when given; returns the event log.
   std::string Run(const std::string& name, const std::string& script_text,
@@ -91,7 +75,8 @@ class RecordingTest : public ::testing::Test {
     return log.str();
   }
 
-  fs::path home_, dir_;
+  ScratchDirectory scratch_{"recording-test"};
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(RecordingTest, ARecordedSessionReplaysToTheSameGame) {
