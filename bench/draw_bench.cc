@@ -42,14 +42,6 @@ BoardLook Look(int mode, GameType game_type) {
   return look;
 }
 
-Board StartBoard(GameType game_type) {
-  std::string name = "1";
-  StartPosition start;
-  Board board;
-  SetUpStartPosition(name, game_type, nullptr, start, board);
-  return board;
-}
-
 void BM_Grid(benchmark::State& state, int mode, GameType game_type) {
   Screen screen(mode);
   for (auto _ : state) DrawGrid(screen.platform, Look(mode, game_type));
@@ -58,7 +50,7 @@ void BM_Grid(benchmark::State& state, int mode, GameType game_type) {
 void BM_Pieces(benchmark::State& state, int mode, GameType game_type) {
   Screen screen(mode);
   BoardLook look = Look(mode, game_type);
-  Board board = StartBoard(game_type);
+  Board board = LayoutBoard(game_type, 1);
   DrawGrid(screen.platform, look);
   for (auto _ : state) DrawPieces(screen.platform, look, board);
 }

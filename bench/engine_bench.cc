@@ -19,14 +19,6 @@
 namespace qv {
 namespace {
 
-Board StartBoard(GameType game_type, int layout = 1) {
-  std::string name = std::to_string(layout);
-  StartPosition start;
-  Board board;
-  SetUpStartPosition(name, game_type, nullptr, start, board);
-  return board;
-}
-
 struct Sample {
   Board board;
   RuleInputs rules;
@@ -38,7 +30,7 @@ std::vector<Sample> Samples(GameType game_type) {
   std::mt19937 rng(11);
   std::vector<Sample> samples;
   for (int game = 0; game < 4; ++game) {
-    Board board = StartBoard(game_type);
+    Board board = LayoutBoard(game_type, 1);
     RuleInputs rules{true, false, game_type};
     int forfeits = 0;
     for (int turn = 0; forfeits < 2; ++turn) {
@@ -130,7 +122,7 @@ void MakeEngine(benchmark::State& state, GameType game_type) {
 
 // Move paths from the start layout; the counter "paths" is the signature the tests pin.
 void PerftArray(benchmark::State& state, GameType game_type, int layout, int depth) {
-  const Board board = StartBoard(game_type, layout);
+  const Board board = LayoutBoard(game_type, layout);
   std::uint64_t paths = 0;
   for (auto _ : state) paths = CountMovePaths(board, {true, false, game_type}, depth);
   state.counters["paths"] = static_cast<double>(paths);
@@ -140,7 +132,7 @@ void PerftArray(benchmark::State& state, GameType game_type, int layout, int dep
 
 void PerftEngine(benchmark::State& state, GameType game_type, int layout, int depth) {
   engine::Position position =
-      engine::FromBoard(StartBoard(game_type, layout), game_type, false, true);
+      engine::FromBoard(LayoutBoard(game_type, layout), game_type, false, true);
   std::uint64_t paths = 0;
   for (auto _ : state) paths = engine::Perft(position, depth);
   state.counters["paths"] = static_cast<double>(paths);
@@ -170,7 +162,7 @@ int ArrayAlphaBeta(const Board& board, const RuleInputs& rules, int depth, int a
 }
 
 void SearchArray(benchmark::State& state, GameType game_type) {
-  const Board board = StartBoard(game_type);
+  const Board board = LayoutBoard(game_type, 1);
   std::uint64_t nodes = 0;
   for (auto _ : state) {
     ArrayAlphaBeta(board, {true, false, game_type}, game_type == GameType::kStandard ? 6 : 4, -1000,
@@ -182,7 +174,7 @@ void SearchArray(benchmark::State& state, GameType game_type) {
 
 void SearchEngine(benchmark::State& state, GameType game_type) {
   const engine::Position position =
-      engine::FromBoard(StartBoard(game_type), game_type, false, true);
+      engine::FromBoard(LayoutBoard(game_type, 1), game_type, false, true);
   engine::Searcher searcher;
   engine::SearchLimits limits;
   limits.max_nodes = 1000000;
@@ -201,7 +193,7 @@ void SearchEngine(benchmark::State& state, GameType game_type) {
 // Plies searched from the start layout within one second.
 void SearchDepthEngine(benchmark::State& state, GameType game_type) {
   const engine::Position position =
-      engine::FromBoard(StartBoard(game_type), game_type, false, true);
+      engine::FromBoard(LayoutBoard(game_type, 1), game_type, false, true);
   engine::Searcher searcher;
   engine::SearchLimits limits;
   limits.time_us = 1000000;

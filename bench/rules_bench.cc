@@ -12,14 +12,6 @@
 namespace qv {
 namespace {
 
-Board StartBoard(GameType game_type) {
-  std::string name = "1";
-  StartPosition start;
-  Board board;
-  SetUpStartPosition(name, game_type, nullptr, start, board);
-  return board;
-}
-
 // Plays the greedy chooser for both sides until neither can move; returns the turns played.
 int SelfPlay(GameType game_type, bool wrap_rule, Board& board) {
   bool player1 = true;
@@ -41,7 +33,7 @@ int SelfPlay(GameType game_type, bool wrap_rule, Board& board) {
 
 void BM_FillGainTable(benchmark::State& state) {
   const auto game_type = static_cast<GameType>(state.range(0));
-  Board board = StartBoard(game_type);
+  Board board = LayoutBoard(game_type, 1);
   for (auto _ : state) benchmark::DoNotOptimize(FillGainTable(board, {true, false, game_type}));
 }
 BENCHMARK(BM_FillGainTable)->Arg(1)->Arg(2)->Arg(3);
@@ -51,7 +43,7 @@ void BM_SelfPlay(benchmark::State& state) {
   const bool wrap_rule = state.range(1) != 0;
   int turns = 0;
   for (auto _ : state) {
-    Board board = StartBoard(game_type);
+    Board board = LayoutBoard(game_type, 1);
     turns = SelfPlay(game_type, wrap_rule, board);
     benchmark::DoNotOptimize(board);
   }
@@ -60,7 +52,7 @@ void BM_SelfPlay(benchmark::State& state) {
 BENCHMARK(BM_SelfPlay)->ArgsProduct({{1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_PositionalChoice(benchmark::State& state) {
-  Board board = StartBoard(GameType::kMultiLevel);
+  Board board = LayoutBoard(GameType::kMultiLevel, 1);
   GainTable gains = FillGainTable(board, {true, false, GameType::kMultiLevel});
   unsigned seed = 1;
   RandomSource random = [&seed] {

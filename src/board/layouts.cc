@@ -148,6 +148,14 @@ SetupResult SetUpStartPosition(std::string& layout_name, GameType game_type,
   return result;
 }
 
+Board LayoutBoard(GameType game_type, int layout) {
+  std::string name = layout == 2 ? "2" : "1";
+  StartPosition start;
+  Board board;
+  SetUpStartPosition(name, game_type, nullptr, start, board);
+  return board;
+}
+
 void ResetBoardToStart(const StartPosition& start, GameType game_type, Board& board) {
   board.Clear();
   const int levels = LevelsInPlay(game_type);

@@ -75,6 +75,10 @@ SetupResult SetUpStartPosition(std::string& layout_name, GameType game_type,
                                const SetupFileReader& read_setup_file, StartPosition& start,
                                Board& board);
 
+// The board a game of `game_type` starts from with internal layout 1 or 2 (any other number is
+// layout 1, as any other name is).
+Board LayoutBoard(GameType game_type, int layout);
+
 // Clears the whole board and copies the start position into it for the levels in play.
 void ResetBoardToStart(const StartPosition& start, GameType game_type, Board& board);
 

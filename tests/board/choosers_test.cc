@@ -220,10 +220,7 @@ TEST(SelfPlayTest, GreedyGamesFromLayoutOneLastAsLongAsEver) {
       {GameType::kMultiLevel, true, 414},  {GameType::kThreeLevel, true, 414},
   };
   for (const auto& c : cases) {
-    std::string name = "1";
-    StartPosition start;
-    Board board;
-    SetUpStartPosition(name, c.game_type, nullptr, start, board);
+    Board board = LayoutBoard(c.game_type, 1);
     bool player1 = true;
     int forfeits = 0, moves = 0;
     while (forfeits < 2) {

@@ -11,14 +11,6 @@
 namespace qv::engine {
 namespace {
 
-Board StartBoard(GameType game_type, int layout) {
-  std::string name = std::to_string(layout);
-  StartPosition start;
-  Board board;
-  SetUpStartPosition(name, game_type, nullptr, start, board);
-  return board;
-}
-
 struct PerftCase {
   GameType game_type;
   int layout;
@@ -41,7 +33,7 @@ TEST(PerftTest, MovePathsFromTheStartLayouts) {
   for (const PerftCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "type " << static_cast<int>(c.game_type) << " layout "
                                       << c.layout << " wrap " << c.wrap_rule);
-    const Board board = StartBoard(c.game_type, c.layout);
+    const Board board = LayoutBoard(c.game_type, c.layout);
     Position position = FromBoard(board, c.game_type, c.wrap_rule, true);
     EXPECT_EQ(Perft(position, c.depth), c.paths);
     EXPECT_EQ(Perft(position, c.array_depth), c.array_paths);

@@ -12,14 +12,6 @@
 namespace qv::engine {
 namespace {
 
-Board StartBoard(GameType game_type) {
-  std::string name = "1";
-  StartPosition start;
-  Board board;
-  SetUpStartPosition(name, game_type, nullptr, start, board);
-  return board;
-}
-
 // A crowded position: every cell of the levels in play filled at random except `empty` of them.
 Position NearlyFull(std::mt19937& rng, GameType game_type, bool wrap_rule, int empty) {
   Board board;
@@ -115,7 +107,7 @@ TEST(SearchTest, SolvesTheLastMovesExactly) {
 
 TEST(SearchTest, ANodeBudgetGivesTheSameResultEveryTime) {
   for (GameType game_type : {GameType::kStandard, GameType::kMultiLevel, GameType::kThreeLevel}) {
-    const Position position = FromBoard(StartBoard(game_type), game_type, false, true);
+    const Position position = FromBoard(LayoutBoard(game_type, 1), game_type, false, true);
     SearchLimits limits;
     limits.max_nodes = 20000;
     const SearchResult first = Search(position, limits);
@@ -142,7 +134,7 @@ TEST(SearchTest, ANodeBudgetGivesTheSameResultEveryTime) {
 
 TEST(SearchTest, StopsOnItsClock) {
   const Position position =
-      FromBoard(StartBoard(GameType::kThreeLevel), GameType::kThreeLevel, false, true);
+      FromBoard(LayoutBoard(GameType::kThreeLevel, 1), GameType::kThreeLevel, false, true);
   std::int64_t now = 0;
   SearchLimits limits;
   limits.time_us = 5000;
@@ -173,7 +165,7 @@ TEST(SearchTest, PassesOnlyWithoutALegalMove) {
 TEST(SearchTest, SuggestsALegalMoveOfTheArrayRules) {
   for (GameType game_type : {GameType::kStandard, GameType::kMultiLevel, GameType::kThreeLevel}) {
     for (bool player1 : {true, false}) {
-      const Board board = StartBoard(game_type);
+      const Board board = LayoutBoard(game_type, 1);
       SearchLimits limits;
       limits.max_nodes = 5000;
       const auto move = SuggestMove(board, game_type, false, player1, limits);
