@@ -7,12 +7,30 @@
 
 namespace qv::fuzz {
 
+namespace {
+
+std::string& ScratchPath() {
+  static std::string path;
+  return path;
+}
+
+// A run that ends normally takes its directory with it; one that crashes leaves it to be read.
+void RemoveScratchDirectory() {
+  std::error_code ignored;
+  std::filesystem::current_path(std::filesystem::temp_directory_path(ignored), ignored);
+  std::filesystem::remove_all(ScratchPath(), ignored);
+}
+
+}  // namespace
+
 void EnterScratchDirectory() {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern =
       std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/qv-fuzz-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) std::abort();
   std::filesystem::current_path(pattern);
+  ScratchPath() = pattern;
+  std::atexit(RemoveScratchDirectory);
 }
 
 void ClearScratchDirectory() {
