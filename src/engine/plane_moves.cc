@@ -310,8 +310,7 @@ Bits PlaneMoves(Bits own, Bits opponent, Bits empty, bool wrap_rule) {
                      : WideMoves<false>(own, opponent, empty);
   }
 #endif
-  return wrap_rule ? NarrowMoves<true>(own, opponent, empty)
-                   : NarrowMoves<false>(own, opponent, empty);
+  return PlaneMovesNarrow(own, opponent, empty, wrap_rule);
 }
 
 }  // namespace qv::engine
