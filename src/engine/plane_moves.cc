@@ -28,6 +28,53 @@ inline Bits NarrowNeighbours(Bits set, bool wrap_rule) {
   return all & kCells;
 }
 
+// A count for every place at once, bit-sliced as in CaptureCounts. Only the planes in use hold
+// anything: the counts are mostly small, and the rest is never cleared.
+struct PlaceCounts {
+  std::array<Bits, 7> plane;
+  int used = 0;
+
+  // Adds one to the count of every place in `set`.
+  void Add(Bits set) {
+    for (int p = 0; p < used; ++p) {
+      const Bits carry = plane[p] & set;
+      plane[p] ^= set;
+      set = carry;
+      if (set.Empty()) return;
+    }
+    if (used < static_cast<int>(plane.size())) plane[used++] = set;
+  }
+};
+
+// Adds to the count of each cell of `closed` the length of its run in direction kDirection: the
+// cells whose k-th place that way is still an opponent's piece gain one for each k.
+template <int kDirection, bool kWrap>
+inline void CountRuns(Bits closed, Bits opponent, PlaceCounts& counts) {
+  constexpr int kBack = kOpposite[kDirection];
+  Bits ahead = Towards<kBack, kWrap>(opponent);  // the places k steps before an opponent's piece
+  Bits run = closed & ahead;
+  while (run.Any()) {
+    counts.Add(run);
+    ahead = Towards<kBack, kWrap>(ahead);
+    run &= ahead;
+  }
+}
+
+template <bool kWrap>
+inline CaptureCounts NarrowCaptureCounts(Bits own, Bits opponent, Bits empty) {
+  const std::array<Bits, 6> closed = ClosedRuns<kWrap>(own, opponent, empty);
+  PlaceCounts counts;
+  CountRuns<0, kWrap>(closed[0], opponent, counts);
+  CountRuns<1, kWrap>(closed[1], opponent, counts);
+  CountRuns<2, kWrap>(closed[2], opponent, counts);
+  CountRuns<3, kWrap>(closed[3], opponent, counts);
+  CountRuns<4, kWrap>(closed[4], opponent, counts);
+  CountRuns<5, kWrap>(closed[5], opponent, counts);
+  CaptureCounts out;
+  for (int p = 0; p < counts.used; ++p) out.plane[p] = counts.plane[p];
+  return out;
+}
+
 #if QV_ENGINE_WIDE
 
 #define QV_WIDE_INLINE __attribute__((target("avx2"), always_inline)) inline
@@ -62,6 +109,10 @@ QV_WIDE_INLINE Wide And(Wide a, Wide b) {
 QV_WIDE_INLINE Wide Or(Wide a, Wide b) {
   return {{_mm256_or_si256(a.w[0], b.w[0]), _mm256_or_si256(a.w[1], b.w[1]),
            _mm256_or_si256(a.w[2], b.w[2])}};
+}
+QV_WIDE_INLINE Wide Xor(Wide a, Wide b) {
+  return {{_mm256_xor_si256(a.w[0], b.w[0]), _mm256_xor_si256(a.w[1], b.w[1]),
+           _mm256_xor_si256(a.w[2], b.w[2])}};
 }
 QV_WIDE_INLINE __m256i AnyOf(Wide a) {
   return _mm256_or_si256(_mm256_or_si256(a.w[0], a.w[1]), a.w[2]);
@@ -190,29 +241,100 @@ QV_WIDE Bits WideMoves(Bits own, Bits opponent, Bits empty) {
   return moves & empty;
 }
 
-template <bool kWrap>
-QV_WIDE std::array<Bits, 6> WideClosedRuns(Bits own, Bits opponent, Bits empty) {
-  Wide rising;
-  Wide falling;
-  WideReach<kWrap>(own, opponent, rising, falling);
-  alignas(32) std::uint64_t lanes[2][3][4];  // [group][word][lane]
-  for (int k = 0; k < 3; ++k) {
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[0][k]), rising.w[k]);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[1][k]), falling.w[k]);
-  }
-  // The lanes of the rising group are down, upper right and lower right; of the falling one up,
-  // lower left and upper left (Walk).
-  constexpr int kLaneDirection[2][3] = {{1, 3, 4}, {0, 5, 2}};
-  std::array<Bits, 6> closed;
-  for (int g = 0; g < 2; ++g) {
-    for (int j = 0; j < 3; ++j) {
-      const int d = kLaneDirection[g][j];
-      Bits reached;
-      for (int k = 0; k < 3; ++k) reached.w[k] = lanes[g][k][j];
-      closed[kOpposite[d]] = reached & empty;
+// The run lengths of one direction in each lane of a group, in binary: bit j of the length
+// that ends on cell i in bit i of plane[j]. Four bits hold the longest run, 13.
+struct WideLengths {
+  Wide rising[4]{};
+  Wide falling[4]{};
+};
+
+// One step of the walks from the own pieces: `up` and `down` hold the ends of runs of kLength
+// opponent pieces; the empty places one step on close those runs.
+template <int kLength, bool kWrap>
+QV_WIDE_INLINE void AddLengths(const Walk<kWrap>& walk, const Wide& empty, Wide up, Wide down,
+                               WideLengths& lengths) {
+  up = walk.Up(up);
+  down = walk.Down(down);
+  const Wide closed_up = And(up, empty);
+  const Wide closed_down = And(down, empty);
+  // A place closes a run of each direction once, so the bits of the length are simply ORed in.
+  for (int j = 0; j < 4; ++j) {
+    if (((kLength >> j) & 1) != 0) {
+      lengths.rising[j] = Or(lengths.rising[j], closed_up);
+      lengths.falling[j] = Or(lengths.falling[j], closed_down);
     }
   }
-  return closed;
+  if constexpr (kLength < 13) {
+    up = And(up, walk.opponent);
+    down = And(down, walk.opponent);
+    // A test every two steps: most runs are short, and a test costs more than a step.
+    if constexpr (kLength % 2 == 0) {
+      if (_mm256_testz_si256(_mm256_or_si256(AnyOf(up), AnyOf(down)), _mm256_set1_epi64x(-1))) {
+        return;
+      }
+    }
+    AddLengths<kLength + 1, kWrap>(walk, empty, up, down, lengths);
+  }
+}
+
+// The lanes of one plane of three words turned round: vector l holds the three words of lane l.
+QV_WIDE_INLINE void Transpose(const Wide& a, __m256i (&lanes)[3]) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i t0 = _mm256_unpacklo_epi64(a.w[0], a.w[1]);
+  const __m256i t1 = _mm256_unpackhi_epi64(a.w[0], a.w[1]);
+  const __m256i t2 = _mm256_unpacklo_epi64(a.w[2], zero);
+  const __m256i t3 = _mm256_unpackhi_epi64(a.w[2], zero);
+  lanes[0] = _mm256_permute2x128_si256(t0, t2, 0x20);
+  lanes[1] = _mm256_permute2x128_si256(t1, t3, 0x20);
+  lanes[2] = _mm256_permute2x128_si256(t0, t2, 0x31);
+}
+
+template <bool kWrap>
+QV_WIDE CaptureCounts WideCaptureCounts(Bits own, Bits opponent, Bits empty) {
+  const Walk<kWrap> walk(opponent);
+  const Wide start = Broadcast(own);
+  WideLengths lengths;
+  const Wide up = And(walk.Up(start), walk.opponent);
+  const Wide down = And(walk.Down(start), walk.opponent);
+  CaptureCounts out;
+  if (_mm256_testz_si256(_mm256_or_si256(AnyOf(up), AnyOf(down)), _mm256_set1_epi64x(-1))) {
+    return out;
+  }
+  AddLengths<1, kWrap>(walk, Broadcast(empty), up, down, lengths);
+  // The two groups added lane by lane: five bits for each pair of directions.
+  Wide pair[5];
+  Wide carry = And(lengths.rising[0], lengths.falling[0]);
+  pair[0] = Xor(lengths.rising[0], lengths.falling[0]);
+  for (int j = 1; j < 4; ++j) {
+    const Wide x = Xor(lengths.rising[j], lengths.falling[j]);
+    pair[j] = Xor(x, carry);
+    carry = Or(And(lengths.rising[j], lengths.falling[j]), And(x, carry));
+  }
+  pair[4] = carry;
+  // Then the three pairs, each now a whole set in one vector: a carry-save step and a ripple.
+  __m256i sum[5];
+  __m256i carries[5];
+  for (int j = 0; j < 5; ++j) {
+    __m256i l[3];
+    Transpose(pair[j], l);
+    const __m256i x = _mm256_xor_si256(l[0], l[1]);
+    sum[j] = _mm256_xor_si256(x, l[2]);
+    carries[j] = _mm256_or_si256(_mm256_and_si256(l[0], l[1]), _mm256_and_si256(x, l[2]));
+  }
+  alignas(32) std::uint64_t words[7][4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(words[0]), sum[0]);
+  __m256i c = _mm256_setzero_si256();
+  for (int j = 1; j < 5; ++j) {
+    const __m256i x = _mm256_xor_si256(sum[j], carries[j - 1]);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(words[j]), _mm256_xor_si256(x, c));
+    c = _mm256_or_si256(_mm256_and_si256(sum[j], carries[j - 1]), _mm256_and_si256(x, c));
+  }
+  _mm256_store_si256(reinterpret_cast<__m256i*>(words[5]), _mm256_xor_si256(carries[4], c));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(words[6]), _mm256_and_si256(carries[4], c));
+  for (int j = 0; j < 7; ++j) {
+    for (int k = 0; k < 3; ++k) out.plane[j].w[k] = words[j][k];
+  }
+  return out;
 }
 
 template <bool kWrap>
@@ -260,15 +382,19 @@ Bits PlaneMovesNarrow(Bits own, Bits opponent, Bits empty, bool wrap_rule) {
                    : NarrowMoves<false>(own, opponent, empty);
 }
 
-std::array<Bits, 6> PlaneClosedRuns(Bits own, Bits opponent, Bits empty, bool wrap_rule) {
+CaptureCounts PlaneCaptureCountsNarrow(Bits own, Bits opponent, Bits empty, bool wrap_rule) {
+  return wrap_rule ? NarrowCaptureCounts<true>(own, opponent, empty)
+                   : NarrowCaptureCounts<false>(own, opponent, empty);
+}
+
+CaptureCounts PlaneCaptureCounts(Bits own, Bits opponent, Bits empty, bool wrap_rule) {
 #if QV_ENGINE_WIDE
   if (kWide) {
-    return wrap_rule ? WideClosedRuns<true>(own, opponent, empty)
-                     : WideClosedRuns<false>(own, opponent, empty);
+    return wrap_rule ? WideCaptureCounts<true>(own, opponent, empty)
+                     : WideCaptureCounts<false>(own, opponent, empty);
   }
 #endif
-  return wrap_rule ? ClosedRuns<true>(own, opponent, empty)
-                   : ClosedRuns<false>(own, opponent, empty);
+  return PlaneCaptureCountsNarrow(own, opponent, empty, wrap_rule);
 }
 
 Bits AllNeighboursNarrow(Bits set, bool wrap_rule) { return NarrowNeighbours(set, wrap_rule); }

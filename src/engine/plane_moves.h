@@ -14,8 +14,15 @@ namespace qv::engine {
 Bits PlaneMoves(Bits own, Bits opponent, Bits empty, bool wrap_rule);
 // The cells next to any place of `set`, round the columns under the wrap rule.
 Bits AllNeighbours(Bits set, bool wrap_rule);
-// ClosedRuns (below), four directions at a time where the processor can.
-std::array<Bits, 6> PlaneClosedRuns(Bits own, Bits opponent, Bits empty, bool wrap_rule);
+
+// For every empty cell, how many opponent pieces a move there turns over in the plane of its
+// level, over the six directions, held bit-sliced: bit p of the count of cell i is bit i of
+// plane[p]. A run holds at most 13 pieces (a line crosses at most 15 cells), so six of them stay
+// below 128. The cells with a count are the level's moves without the CrossLines.
+struct CaptureCounts {
+  std::array<Bits, 7> plane{};
+};
+CaptureCounts PlaneCaptureCounts(Bits own, Bits opponent, Bits empty, bool wrap_rule);
 
 // What the judgement of a level asks of its cells, worked out together.
 struct PlaneFeatures {
@@ -70,6 +77,7 @@ inline std::array<Bits, 6> ClosedRuns(Bits own, Bits opponent, Bits empty) {
 Bits PlaneMovesNarrow(Bits own, Bits opponent, Bits empty, bool wrap_rule);
 Bits AllNeighboursNarrow(Bits set, bool wrap_rule);
 PlaneFeatures FeaturesNarrow(Bits own, Bits opponent, Bits empty, Bits marked, bool wrap_rule);
+CaptureCounts PlaneCaptureCountsNarrow(Bits own, Bits opponent, Bits empty, bool wrap_rule);
 bool WideAvailable();
 
 }  // namespace qv::engine

@@ -264,72 +264,58 @@ inline Flips FlipsAt(const Position& position, Move move) {
   return flips;
 }
 
-// A count for every place at once, bit-sliced: bit p of the count of place i is bit i of
-// plane p. The planes hold counts up to 127, more than a move can capture.
-struct PlaceCounts {
-  std::array<Bits, 7> plane{};
-  int used = 0;  // the planes that hold a bit; the counts are mostly small, so it stays low
-
-  // Adds one to the count of every place in `set`.
-  void Add(Bits set) {
-    for (int p = 0; p < static_cast<int>(plane.size()) && set.Any(); ++p) {
-      const Bits carry = plane[p] & set;
-      plane[p] ^= set;
-      set = carry;
-      used = std::max(used, p + 1);
-    }
-  }
-  int At(int i) const {
-    const int word = i >> 6;
-    const int bit = i & 63;
-    int n = 0;
-    for (int p = 0; p < used; ++p) n |= static_cast<int>((plane[p].w[word] >> bit) & 1) << p;
-    return n;
-  }
+// The sum and the carry of three sets added place by place.
+struct SumCarry {
+  Bits sum;
+  Bits carry;
 };
+inline SumCarry FullAdd(Bits a, Bits b, Bits c) {
+  const Bits ab = a ^ b;
+  return {ab ^ c, (a & b) | (ab & c)};
+}
 
-// Adds to the count of each cell of `closed` the length of its run in direction kDirection: the
-// cells whose k-th place that way is still an opponent's piece gain one for each k.
-template <int kDirection, bool kWrap>
-inline void CountRuns(Bits closed, Bits opponent, PlaceCounts& counts) {
-  constexpr int kBack = kOpposite[kDirection];
-  Bits ahead = Towards<kBack, kWrap>(opponent);  // the places k steps before an opponent's piece
-  Bits run = closed & ahead;
-  while (run.Any()) {
-    counts.Add(run);
-    ahead = Towards<kBack, kWrap>(ahead);
-    run &= ahead;
+// Adds the CrossLine captures of every cell to its count: seven sets summed by full adders into
+// a count of three bits, then added to the count of the plane.
+inline void AddCrossCounts(const std::array<Bits, 7>& cross, CaptureCounts& counts) {
+  const auto [s1, k1] = FullAdd(cross[0], cross[1], cross[2]);
+  const auto [s2, k2] = FullAdd(cross[3], cross[4], cross[5]);
+  const auto [s3, k3] = FullAdd(s1, s2, cross[6]);
+  const auto [s4, k4] = FullAdd(k1, k2, k3);
+  const Bits add[3] = {s3, s4, k4};
+  Bits carry;
+  for (int p = 0; p < 7; ++p) {
+    const SumCarry r = FullAdd(counts.plane[p], p < 3 ? add[p] : Bits{}, carry);
+    counts.plane[p] = r.sum;
+    carry = r.carry;
   }
 }
 
 // The gains of every legal move of one level, counted for all cells at once.
-template <bool kWrap>
 inline int LevelGains(const Position& position, int level, MoveGain* out) {
-  const Bits own = position.Own(level);
   const Bits opponent = position.Opponent(level);
   const Bits empty = position.Empty(level);
-  const std::array<Bits, 6> closed = PlaneClosedRuns(own, opponent, empty, kWrap);
-  Bits moves = closed[0] | closed[1] | closed[2] | closed[3] | closed[4] | closed[5];
-  PlaceCounts counts;
+  CaptureCounts counts =
+      PlaneCaptureCounts(position.Own(level), opponent, empty, position.wrap_rule);
   if (CrossesFrom(position, level)) {
-    const std::array<Bits, 7> cross =
+    std::array<Bits, 7> cross =
         CrossCaptures(position.pieces[position.to_move][2 - level], position.Opponent(1));
-    for (const Bits& c : cross) {
-      counts.Add(c & empty);
-      moves |= c & empty;
-    }
+    for (Bits& c : cross) c &= empty;
+    AddCrossCounts(cross, counts);
   }
-  if (moves.Empty()) return 0;
-  CountRuns<0, kWrap>(closed[0], opponent, counts);
-  CountRuns<1, kWrap>(closed[1], opponent, counts);
-  CountRuns<2, kWrap>(closed[2], opponent, counts);
-  CountRuns<3, kWrap>(closed[3], opponent, counts);
-  CountRuns<4, kWrap>(closed[4], opponent, counts);
-  CountRuns<5, kWrap>(closed[5], opponent, counts);
+  int used = 7;
+  while (used > 0 && counts.plane[used - 1].Empty()) --used;
+  Bits moves;
+  for (int p = 0; p < used; ++p) moves |= counts.plane[p];
   int n = 0;
   while (moves.Any()) {
     const int at = moves.PopFirst();
-    out[n++] = MoveGain{Move::At(level, at), counts.At(at) + 1};
+    const int word = at >> 6;
+    const int bit = at & 63;
+    int count = 1;
+    for (int p = 0; p < used; ++p) {
+      count += static_cast<int>((counts.plane[p].w[word] >> bit) & 1) << p;
+    }
+    out[n++] = MoveGain{Move::At(level, at), count};
   }
   return n;
 }
@@ -346,8 +332,7 @@ int GainOf(const Position& position, Move move) {
 QV_ENGINE_HOT int CountAllGains(const Position& position, std::array<MoveGain, kMaxMoves>& out) {
   int n = 0;
   for (int level = 0; level < position.levels; ++level) {
-    n += position.wrap_rule ? LevelGains<true>(position, level, out.data() + n)
-                            : LevelGains<false>(position, level, out.data() + n);
+    n += LevelGains(position, level, out.data() + n);
   }
   return n;
 }

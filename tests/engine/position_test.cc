@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <random>
@@ -189,12 +190,43 @@ TEST(PlaneMovesTest, VectorsAndWordsAgree) {
       ASSERT_EQ(wide.near_own, narrow.near_own);
       ASSERT_EQ(wide.near_empty, narrow.near_empty);
       ASSERT_EQ(wide.near_marked, narrow.near_marked);
-      const std::array<Bits, 6> closed = PlaneClosedRuns(own, opponent, empty, wrap_rule);
-      const std::array<Bits, 6> narrow_closed = wrap_rule ? ClosedRuns<true>(own, opponent, empty)
-                                                          : ClosedRuns<false>(own, opponent, empty);
-      ASSERT_EQ(closed, narrow_closed);
+      ASSERT_EQ(PlaneCaptureCounts(own, opponent, empty, wrap_rule).plane,
+                PlaneCaptureCountsNarrow(own, opponent, empty, wrap_rule).plane)
+          << "set " << n << " wrap " << wrap_rule;
     }
   }
+}
+
+int CountAt(const CaptureCounts& counts, int i) {
+  int n = 0;
+  for (int p = 0; p < 7; ++p) n |= (counts.plane[p].HasIn(i) ? 1 : 0) << p;
+  return n;
+}
+
+// Every line of every direction filled from one end: an empty cell, the opponent's pieces and an
+// own piece at the far end. The longest lines, of 15 cells, give runs of 13.
+TEST(PlaneMovesTest, EveryRunCountsInFull) {
+  int longest = 0;
+  for (int d = 0; d < 6; ++d) {
+    for (int i = 0; i < Bits::kSize; ++i) {
+      if (!kCells.Has(i)) continue;
+      Bits opponent;
+      int end = i + kSteps[d];
+      while (kCells.Has(end + kSteps[d])) {
+        opponent.Add(end);
+        end += kSteps[d];
+      }
+      if (!kCells.Has(end)) continue;
+      const Bits own = Bits::Of(end);
+      const Bits empty = kCells & ~(own | opponent);
+      const int run = opponent.Count();
+      longest = std::max(longest, run);
+      const CaptureCounts wide = PlaneCaptureCounts(own, opponent, empty, false);
+      ASSERT_EQ(CountAt(wide, i), run) << "cell " << i << " direction " << d;
+      ASSERT_EQ(wide.plane, PlaneCaptureCountsNarrow(own, opponent, empty, false).plane);
+    }
+  }
+  EXPECT_EQ(longest, 13);
 }
 
 TEST(PositionTest, CellRefsAndMovesConvertBothWays) {
