@@ -205,40 +205,37 @@ struct Walk {
   QV_WIDE_INLINE Wide Down(Wide a) const { return Step<false, kWrap>(a, n, complement, down_ring); }
 };
 
-// The places reached from the own pieces over runs of opponent pieces, one set per direction:
-// those of the rising steps in `rising`, of the falling ones in `falling`.
+// The places reached from the own pieces over runs of opponent pieces, in any direction: the
+// lanes of both groups in one set, so that the walk keeps all it needs in registers.
 template <bool kWrap>
-QV_WIDE_INLINE void WideReach(Bits own, Bits opponent, Wide& rising, Wide& falling) {
+QV_WIDE_INLINE Wide WideReach(Bits own, Bits opponent) {
   const Walk<kWrap> walk(opponent);
   const Wide start = Broadcast(own);
   Wide up = And(walk.Up(start), walk.opponent);
   Wide down = And(walk.Down(start), walk.opponent);
-  rising = {{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()}};
-  falling = rising;
+  Wide reached = {{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()}};
   // Two steps between the tests: most runs are short, and a test costs more than a step.
   while (!_mm256_testz_si256(_mm256_or_si256(AnyOf(up), AnyOf(down)), _mm256_set1_epi64x(-1))) {
     up = walk.Up(up);
     down = walk.Down(down);
-    rising = Or(rising, up);
-    falling = Or(falling, down);
+    reached = Or(reached, Or(up, down));
     up = walk.Up(And(up, walk.opponent));
     down = walk.Down(And(down, walk.opponent));
-    rising = Or(rising, up);
-    falling = Or(falling, down);
+    reached = Or(reached, Or(up, down));
     up = And(up, walk.opponent);
     down = And(down, walk.opponent);
   }
+  return reached;
+}
+
+// The four lanes of each word ORed together: a set of places.
+QV_WIDE_INLINE Bits LanesOr(const Wide& a) {
+  return {{LanesOr(a.w[0]), LanesOr(a.w[1]), LanesOr(a.w[2])}};
 }
 
 template <bool kWrap>
 QV_WIDE Bits WideMoves(Bits own, Bits opponent, Bits empty) {
-  Wide rising;
-  Wide falling;
-  WideReach<kWrap>(own, opponent, rising, falling);
-  const Wide reached = Or(rising, falling);
-  Bits moves;
-  for (int k = 0; k < 3; ++k) moves.w[k] = LanesOr(reached.w[k]);
-  return moves & empty;
+  return LanesOr(WideReach<kWrap>(own, opponent)) & empty;
 }
 
 // The run lengths of one direction in each lane of a group, in binary: bit j of the length
@@ -341,10 +338,7 @@ template <bool kWrap>
 QV_WIDE Bits WideNeighbours(Bits set) {
   const Walk<kWrap> walk(kCells);  // the steps beyond the grid are dropped with the fourth lane
   const Wide start = Broadcast(set);
-  const Wide all = And(Or(walk.Up(start), walk.Down(start)), walk.opponent);
-  Bits out;
-  for (int k = 0; k < 3; ++k) out.w[k] = LanesOr(all.w[k]);
-  return out;
+  return LanesOr(And(Or(walk.Up(start), walk.Down(start)), walk.opponent));
 }
 
 template <bool kWrap>
@@ -355,14 +349,9 @@ QV_WIDE PlaneFeatures WideFeatures(Bits own, Bits opponent, Bits empty, Bits mar
   const Wide a = Broadcast(own);
   const Wide b = Broadcast(empty);
   const Wide c = Broadcast(marked);
-  const Wide near_a = And(Or(walk.Up(a), walk.Down(a)), walk.opponent);
-  const Wide near_b = And(Or(walk.Up(b), walk.Down(b)), walk.opponent);
-  const Wide near_c = And(Or(walk.Up(c), walk.Down(c)), walk.opponent);
-  for (int k = 0; k < 3; ++k) {
-    f.near_own.w[k] = LanesOr(near_a.w[k]);
-    f.near_empty.w[k] = LanesOr(near_b.w[k]);
-    f.near_marked.w[k] = LanesOr(near_c.w[k]);
-  }
+  f.near_own = LanesOr(And(Or(walk.Up(a), walk.Down(a)), walk.opponent));
+  f.near_empty = LanesOr(And(Or(walk.Up(b), walk.Down(b)), walk.opponent));
+  f.near_marked = LanesOr(And(Or(walk.Up(c), walk.Down(c)), walk.opponent));
   return f;
 }
 
