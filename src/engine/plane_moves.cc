@@ -114,6 +114,9 @@ QV_WIDE_INLINE Wide Xor(Wide a, Wide b) {
   return {{_mm256_xor_si256(a.w[0], b.w[0]), _mm256_xor_si256(a.w[1], b.w[1]),
            _mm256_xor_si256(a.w[2], b.w[2])}};
 }
+QV_WIDE_INLINE Wide Nothing() {
+  return {{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()}};
+}
 QV_WIDE_INLINE __m256i AnyOf(Wide a) {
   return _mm256_or_si256(_mm256_or_si256(a.w[0], a.w[1]), a.w[2]);
 }
@@ -213,7 +216,7 @@ QV_WIDE_INLINE Wide WideReach(Bits own, Bits opponent) {
   const Wide start = Broadcast(own);
   Wide up = And(walk.Up(start), walk.opponent);
   Wide down = And(walk.Down(start), walk.opponent);
-  Wide reached = {{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()}};
+  Wide reached = Nothing();
   // Two steps between the tests: most runs are short, and a test costs more than a step.
   while (!_mm256_testz_si256(_mm256_or_si256(AnyOf(up), AnyOf(down)), _mm256_set1_epi64x(-1))) {
     up = walk.Up(up);
@@ -239,10 +242,12 @@ QV_WIDE Bits WideMoves(Bits own, Bits opponent, Bits empty) {
 }
 
 // The run lengths of one direction in each lane of a group, in binary: bit j of the length
-// that ends on cell i in bit i of plane[j]. Four bits hold the longest run, 13.
+// that ends on cell i in bit i of plane[j]. Four bits hold the longest run, 13. The walk writes
+// plane j first at length 2^j and clears the planes it never reached when it stops, so nothing
+// is cleared twice.
 struct WideLengths {
-  Wide rising[4]{};
-  Wide falling[4]{};
+  Wide rising[4];
+  Wide falling[4];
 };
 
 // One step of the walks from the own pieces: `up` and `down` hold the ends of runs of kLength
@@ -256,7 +261,10 @@ QV_WIDE_INLINE void AddLengths(const Walk<kWrap>& walk, const Wide& empty, Wide 
   const Wide closed_down = And(down, empty);
   // A place closes a run of each direction once, so the bits of the length are simply ORed in.
   for (int j = 0; j < 4; ++j) {
-    if (((kLength >> j) & 1) != 0) {
+    if (kLength == 1 << j) {
+      lengths.rising[j] = closed_up;
+      lengths.falling[j] = closed_down;
+    } else if (((kLength >> j) & 1) != 0) {
       lengths.rising[j] = Or(lengths.rising[j], closed_up);
       lengths.falling[j] = Or(lengths.falling[j], closed_down);
     }
@@ -267,6 +275,9 @@ QV_WIDE_INLINE void AddLengths(const Walk<kWrap>& walk, const Wide& empty, Wide 
     // A test every two steps: most runs are short, and a test costs more than a step.
     if constexpr (kLength % 2 == 0) {
       if (_mm256_testz_si256(_mm256_or_si256(AnyOf(up), AnyOf(down)), _mm256_set1_epi64x(-1))) {
+        for (int j = 0; j < 4; ++j) {
+          if (kLength < 1 << j) lengths.rising[j] = lengths.falling[j] = Nothing();
+        }
         return;
       }
     }
@@ -290,13 +301,13 @@ template <bool kWrap>
 QV_WIDE CaptureCounts WideCaptureCounts(Bits own, Bits opponent, Bits empty) {
   const Walk<kWrap> walk(opponent);
   const Wide start = Broadcast(own);
-  WideLengths lengths;
   const Wide up = And(walk.Up(start), walk.opponent);
   const Wide down = And(walk.Down(start), walk.opponent);
   CaptureCounts out;
   if (_mm256_testz_si256(_mm256_or_si256(AnyOf(up), AnyOf(down)), _mm256_set1_epi64x(-1))) {
     return out;
   }
+  WideLengths lengths;
   AddLengths<1, kWrap>(walk, Broadcast(empty), up, down, lengths);
   // The two groups added lane by lane: five bits for each pair of directions.
   Wide pair[5];
