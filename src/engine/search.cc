@@ -118,8 +118,11 @@ struct Searcher::Impl {
     e.bound = static_cast<std::uint8_t>((generation << 2) | bound);
   }
 
-  int Generate(std::array<ScoredMove, kMaxMoves>& moves, Move table_move, int ply) {
+  // Lists the moves with their order; `best` gets the place of the first to try.
+  int Generate(std::array<ScoredMove, kMaxMoves>& moves, Move table_move, int ply, int& best) {
     int n = 0;
+    int best_order = -(1 << 30);
+    best = 0;
     const auto& hist = history[pos.to_move];
     const auto& killer = killers[ply];
     for (int level = 0; level < pos.levels; ++level) {
@@ -131,6 +134,9 @@ struct Searcher::Impl {
         if (m == killer[1]) order = 1 << 28;
         if (m == killer[0]) order = 1 << 29;
         if (m == table_move) order = 1 << 30;
+        const bool better = order > best_order;
+        best = better ? n : best;
+        best_order = better ? order : best_order;
         moves[n++] = {m.code, order};
       }
     }
@@ -138,9 +144,14 @@ struct Searcher::Impl {
   }
 
   static void PickNext(std::array<ScoredMove, kMaxMoves>& moves, int from, int n) {
+    // Which move is best is anyone's guess, so the scan selects without branching on it.
     int best = from;
+    int best_order = moves[from].order;
     for (int i = from + 1; i < n; ++i) {
-      if (moves[i].order > moves[best].order) best = i;
+      const int order = moves[i].order;
+      const bool better = order > best_order;
+      best = better ? i : best;
+      best_order = better ? order : best_order;
     }
     std::swap(moves[from], moves[best]);
   }
@@ -172,7 +183,8 @@ struct Searcher::Impl {
     }
 
     std::array<ScoredMove, kMaxMoves> moves;
-    const int n = Generate(moves, table_move, ply);
+    int first = 0;
+    const int n = Generate(moves, table_move, ply, first);
     if (n == 0) {
       if (after_pass) return FinalScore(pos);
       Undo undo;
@@ -186,7 +198,12 @@ struct Searcher::Impl {
     Move best_move;
     Undo undo;
     for (int i = 0; i < n; ++i) {
-      PickNext(moves, i, n);
+      // The first move to try was found while listing them, and many nodes end after it.
+      if (i == 0) {
+        std::swap(moves[0], moves[first]);
+      } else {
+        PickNext(moves, i, n);
+      }
       const Move m{moves[i].code};
       // A child of depth 1 or less, and what follows it, looks nothing up in the table, so it
       // needs no key. One that does looks its position up first thing; the table is far larger
@@ -269,7 +286,8 @@ struct Searcher::Impl {
 
     SearchResult result;
     std::array<ScoredMove, kMaxMoves> moves;
-    const int n = Generate(moves, Move::Pass(), 0);
+    int first = 0;
+    const int n = Generate(moves, Move::Pass(), 0, first);
     if (n == 0) {
       Position passed = root;
       Undo undo;
