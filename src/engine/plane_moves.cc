@@ -242,9 +242,9 @@ QV_WIDE Bits WideMoves(Bits own, Bits opponent, Bits empty) {
 }
 
 // The run lengths of one direction in each lane of a group, in binary: bit j of the length
-// that ends on cell i in bit i of plane[j]. Four bits hold the longest run, 13. The walk writes
-// plane j first at length 2^j and clears the planes it never reached when it stops, so nothing
-// is cleared twice.
+// that ends on cell i in bit i of plane[j]. Four bits hold the longest run, 13. The walk sets
+// plane j at length 2^j, where it first has a bit, and clears the planes it never reached when it
+// stops early, so no plane is cleared only to be written.
 struct WideLengths {
   Wide rising[4];
   Wide falling[4];
