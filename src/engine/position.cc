@@ -1,7 +1,5 @@
 #include "engine/position.h"
 
-#include <algorithm>
-
 #include "engine/plane_moves.h"
 
 namespace qv::engine {
