@@ -31,10 +31,13 @@ struct Bits {
 
   static constexpr int kSize = 192;
 
+  // Each word worked out from the index, with no index into the words: a set written through an
+  // index is written to memory, and reading it back whole soon after waits for those writes.
   static constexpr Bits Of(int i) {
-    Bits b;
-    b.w[i >> 6] = std::uint64_t{1} << (i & 63);
-    return b;
+    const std::uint64_t bit = std::uint64_t{1} << (i & 63);
+    const std::uint64_t word = static_cast<unsigned>(i) >> 6;
+    return {{bit & (std::uint64_t{0} - (word == 0)), bit & (std::uint64_t{0} - (word == 1)),
+             bit & (std::uint64_t{0} - (word == 2))}};
   }
   // False for any index outside 0..191, so a walk that leaves the array reads an empty place.
   constexpr bool Has(int i) const {
@@ -42,7 +45,7 @@ struct Bits {
   }
   // The same for an index known to lie in 0..191.
   constexpr bool HasIn(int i) const { return ((w[i >> 6] >> (i & 63)) & 1) != 0; }
-  constexpr void Add(int i) { w[i >> 6] |= std::uint64_t{1} << (i & 63); }
+  constexpr void Add(int i) { *this = *this | Of(i); }
   constexpr bool Empty() const { return (w[0] | w[1] | w[2]) == 0; }
   constexpr bool Any() const { return !Empty(); }
   constexpr int Count() const { return PopCount(w[0]) + PopCount(w[1]) + PopCount(w[2]); }

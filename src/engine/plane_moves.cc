@@ -75,6 +75,77 @@ inline CaptureCounts NarrowCaptureCounts(Bits own, Bits opponent, Bits empty) {
   return out;
 }
 
+// The cells next to every place in all six directions, and in the four diagonal ones.
+struct Adjacent {
+  std::array<Bits, Bits::kSize> all{};
+  std::array<Bits, Bits::kSize> diagonal{};
+};
+constexpr Adjacent kAdjacent = [] {
+  Adjacent a;
+  for (int i = 0; i < Bits::kSize; ++i) {
+    if (!kCells.HasIn(i)) continue;
+    for (int d = 0; d < 6; ++d) {
+      const int j = i + kSteps[d];
+      if (!kCells.Has(j)) continue;
+      a.all[i].Add(j);
+      if (d > kDown) a.diagonal[i].Add(j);
+    }
+  }
+  return a;
+}();
+
+// A set with a fourth, empty word: a walk from a cell goes at most two places beyond the grid
+// (geometry.h), so it reads its places without a check of the index.
+struct Padded {
+  std::uint64_t w[4];
+  explicit Padded(Bits b) : w{b.w[0], b.w[1], b.w[2], 0} {}
+  bool Has(int i) const { return ((w[i >> 6] >> (i & 63)) & 1) != 0; }
+};
+
+// Adds the runs of opponent pieces from `at` that an own piece closes, in the directions where a
+// neighbour of `at` in `near` starts one.
+inline void AddRuns(int at, Bits near, const Padded& own, const Padded& opponent, Bits& flips) {
+  while (near.Any()) {
+    const int first = near.PopFirst();
+    const int step = first - at;
+    int i = first;
+    Bits run;
+    do {
+      run.Add(i);
+      i += step;
+    } while (opponent.Has(i));
+    if (own.Has(i)) flips |= run;
+  }
+}
+
+// The same round a column under the wrap rule. The ring holds the empty cell `at`, so the walk
+// ends there at the latest.
+template <int kDirection>
+inline void AddRingRun(int at, Bits own, Bits opponent, Bits& flips) {
+  const auto& next = kRing.next[kDirection];
+  int i = next[at];
+  if (!opponent.Has(i)) return;
+  Bits run;
+  do {
+    run.Add(i);
+    i = next[i];
+  } while (opponent.Has(i));
+  if (own.Has(i)) flips |= run;
+}
+
+// The flips walked: only the directions whose first place holds an opponent's piece. Under the
+// wrap rule the vertical ones go round the column.
+inline Bits NarrowFlips(const Bits& own, const Bits& opponent, int at, bool wrap_rule) {
+  Bits flips;
+  if (wrap_rule) {
+    AddRingRun<kUp>(at, own, opponent, flips);
+    AddRingRun<kDown>(at, own, opponent, flips);
+  }
+  const Bits near = (wrap_rule ? kAdjacent.diagonal[at] : kAdjacent.all[at]) & opponent;
+  AddRuns(at, near, Padded(own), Padded(opponent), flips);
+  return flips;
+}
+
 #if QV_ENGINE_WIDE
 
 #define QV_WIDE_INLINE __attribute__((target("avx2"), always_inline)) inline
@@ -366,6 +437,116 @@ QV_WIDE PlaneFeatures WideFeatures(Bits own, Bits opponent, Bits empty, Bits mar
   return f;
 }
 
+// The rays of one group of directions from every place, for the flips of a move: lane j of word
+// k holds word k of the cells beyond the place in the group's direction j. The negative group is
+// held with its indices turned round (i to 191 - i), so that in both groups a ray runs towards
+// higher indices and the cell nearest the place is the ray's lowest.
+struct alignas(32) RayLanes {
+  std::uint64_t w[3][4];
+};
+struct FlipRays {
+  std::array<RayLanes, Bits::kSize> rising{};   // down, upper right, lower right
+  std::array<RayLanes, Bits::kSize> falling{};  // up, lower left, upper left; turned round
+};
+constexpr FlipRays kFlipRays = [] {
+  constexpr int kRising[3] = {1, 3, 4};
+  constexpr int kFalling[3] = {0, 5, 2};
+  FlipRays r;
+  for (int i = 0; i < Bits::kSize; ++i) {
+    if (!kCells.HasIn(i)) continue;
+    for (int lane = 0; lane < 3; ++lane) {
+      for (int j = i + kSteps[kRising[lane]]; kCells.Has(j); j += kSteps[kRising[lane]]) {
+        r.rising[i].w[j >> 6][lane] |= std::uint64_t{1} << (j & 63);
+      }
+      for (int j = i + kSteps[kFalling[lane]]; kCells.Has(j); j += kSteps[kFalling[lane]]) {
+        const int t = Bits::kSize - 1 - j;
+        r.falling[i].w[t >> 6][lane] |= std::uint64_t{1} << (t & 63);
+      }
+    }
+  }
+  return r;
+}();
+
+// Bits turned round within every word, bit p to bit 63 - p.
+QV_WIDE_INLINE __m256i WordsTurnedRound(__m256i v) {
+  // The bits of each byte turned round by nibbles, then the bytes of each word.
+  const __m256i low_nibbles = _mm256_set1_epi8(0x0f);
+  const __m256i turned_low = _mm256_setr_epi8(
+      0x00, static_cast<char>(0x80), 0x40, static_cast<char>(0xc0), 0x20, static_cast<char>(0xa0),
+      0x60, static_cast<char>(0xe0), 0x10, static_cast<char>(0x90), 0x50, static_cast<char>(0xd0),
+      0x30, static_cast<char>(0xb0), 0x70, static_cast<char>(0xf0), 0x00, static_cast<char>(0x80),
+      0x40, static_cast<char>(0xc0), 0x20, static_cast<char>(0xa0), 0x60, static_cast<char>(0xe0),
+      0x10, static_cast<char>(0x90), 0x50, static_cast<char>(0xd0), 0x30, static_cast<char>(0xb0),
+      0x70, static_cast<char>(0xf0));
+  const __m256i turned_high = _mm256_setr_epi8(
+      0x0, 0x8, 0x4, 0xc, 0x2, 0xa, 0x6, 0xe, 0x1, 0x9, 0x5, 0xd, 0x3, 0xb, 0x7, 0xf, 0x0, 0x8, 0x4,
+      0xc, 0x2, 0xa, 0x6, 0xe, 0x1, 0x9, 0x5, 0xd, 0x3, 0xb, 0x7, 0xf);
+  const __m256i bytes_round =
+      _mm256_setr_epi8(7, 6, 5, 4, 3, 2, 1, 0, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
+                       15, 14, 13, 12, 11, 10, 9, 8);
+  const __m256i low = _mm256_and_si256(v, low_nibbles);
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi16(v, 4), low_nibbles);
+  const __m256i bits =
+      _mm256_or_si256(_mm256_shuffle_epi8(turned_low, low), _mm256_shuffle_epi8(turned_high, high));
+  return _mm256_shuffle_epi8(bits, bytes_round);
+}
+
+// The flips of one group, given the words of the own and the opponent's sets in every lane: in
+// each lane the ray's cells before its first place that holds no opponent piece, where that place
+// holds an own piece. No branch and no loop: the first such place is the lowest bit of the ray
+// without the opponent's pieces, which a subtraction finds.
+QV_WIDE_INLINE __m256i GroupFlips(const RayLanes& rays, __m256i own0, __m256i own1, __m256i own2,
+                                  __m256i o0, __m256i o1, __m256i o2) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i r0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(rays.w[0]));
+  const __m256i r1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(rays.w[1]));
+  const __m256i r2 = _mm256_load_si256(reinterpret_cast<const __m256i*>(rays.w[2]));
+  // The places that end a run: no opponent piece.
+  const __m256i x0 = _mm256_andnot_si256(o0, r0);
+  const __m256i x1 = _mm256_andnot_si256(o1, r1);
+  const __m256i x2 = _mm256_andnot_si256(o2, r2);
+  // x - 1 over three words: x ^ (x - 1) sets the bits up to the first end.
+  const __m256i borrow0 = _mm256_cmpeq_epi64(x0, zero);
+  const __m256i borrow1 = _mm256_and_si256(borrow0, _mm256_cmpeq_epi64(x1, zero));
+  const __m256i m0 = _mm256_xor_si256(x0, _mm256_add_epi64(x0, _mm256_set1_epi64x(-1)));
+  const __m256i m1 = _mm256_xor_si256(x1, _mm256_add_epi64(x1, borrow0));
+  const __m256i m2 = _mm256_xor_si256(x2, _mm256_add_epi64(x2, borrow1));
+  // An own piece at the first end closes the run.
+  const __m256i c0 = _mm256_and_si256(_mm256_and_si256(x0, m0), own0);
+  const __m256i c1 = _mm256_and_si256(_mm256_and_si256(x1, m1), own1);
+  const __m256i c2 = _mm256_and_si256(_mm256_and_si256(x2, m2), own2);
+  const __m256i open = _mm256_cmpeq_epi64(_mm256_or_si256(_mm256_or_si256(c0, c1), c2), zero);
+  const __m256i f0 = _mm256_andnot_si256(open, _mm256_and_si256(_mm256_and_si256(r0, o0), m0));
+  const __m256i f1 = _mm256_andnot_si256(open, _mm256_and_si256(_mm256_and_si256(r1, o1), m1));
+  const __m256i f2 = _mm256_andnot_si256(open, _mm256_and_si256(_mm256_and_si256(r2, o2), m2));
+  // The lanes of each word ORed, the three words packed into one vector: pairs of lanes first,
+  // then the two halves.
+  const __m256i t01 = _mm256_or_si256(_mm256_unpacklo_epi64(f0, f1), _mm256_unpackhi_epi64(f0, f1));
+  const __m256i t2 =
+      _mm256_or_si256(_mm256_unpacklo_epi64(f2, zero), _mm256_unpackhi_epi64(f2, zero));
+  return _mm256_or_si256(_mm256_permute2x128_si256(t01, t2, 0x20),
+                         _mm256_permute2x128_si256(t01, t2, 0x31));
+}
+
+QV_WIDE_INLINE __m256i Word(const Bits& b, int k) {
+  return _mm256_set1_epi64x(static_cast<long long>(b.w[k]));
+}
+
+QV_WIDE Bits WideFlips(const Bits& own, const Bits& opponent, int at) {
+  const __m256i own0 = Word(own, 0), own1 = Word(own, 1), own2 = Word(own, 2);
+  const __m256i o0 = Word(opponent, 0), o1 = Word(opponent, 1), o2 = Word(opponent, 2);
+  const __m256i rising = GroupFlips(kFlipRays.rising[at], own0, own1, own2, o0, o1, o2);
+  // Turned round, word k of a set is word 2 - k with its bits turned round; the falling flips
+  // come back the same way, their words put back in order by the permutation.
+  const __m256i falling = GroupFlips(
+      kFlipRays.falling[at], WordsTurnedRound(own2), WordsTurnedRound(own1), WordsTurnedRound(own0),
+      WordsTurnedRound(o2), WordsTurnedRound(o1), WordsTurnedRound(o0));
+  const __m256i turned = _mm256_permute4x64_epi64(WordsTurnedRound(falling), 0xc6);
+  alignas(32) std::uint64_t words[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(words), _mm256_or_si256(rising, turned));
+  return {{words[0], words[1], words[2]}};
+}
+
 bool DetectWide() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
@@ -419,6 +600,17 @@ PlaneFeatures Features(Bits own, Bits opponent, Bits empty, Bits marked, bool wr
   }
 #endif
   return FeaturesNarrow(own, opponent, empty, marked, wrap_rule);
+}
+
+Bits PlaneFlipsNarrow(const Bits& own, const Bits& opponent, int at, bool wrap_rule) {
+  return NarrowFlips(own, opponent, at, wrap_rule);
+}
+
+Bits PlaneFlips(const Bits& own, const Bits& opponent, int at, bool wrap_rule) {
+#if QV_ENGINE_WIDE
+  if (kWide && !wrap_rule) return WideFlips(own, opponent, at);
+#endif
+  return NarrowFlips(own, opponent, at, wrap_rule);
 }
 
 bool WideAvailable() {

@@ -80,6 +80,12 @@ PlaneFeatures FeaturesNarrow(Bits own, Bits opponent, Bits empty, Bits marked, b
 CaptureCounts PlaneCaptureCountsNarrow(Bits own, Bits opponent, Bits empty, bool wrap_rule);
 bool WideAvailable();
 
+// The opponent pieces a move at the empty cell `at` turns over in the plane of its level: in each
+// direction, the run from `at` that an own piece closes. The vectors work without the wrap rule;
+// under it the runs are walked.
+Bits PlaneFlips(const Bits& own, const Bits& opponent, int at, bool wrap_rule);
+Bits PlaneFlipsNarrow(const Bits& own, const Bits& opponent, int at, bool wrap_rule);
+
 }  // namespace qv::engine
 
 #endif  // QV_ENGINE_PLANE_MOVES_H_

@@ -169,67 +169,24 @@ QV_ENGINE_HOT bool HasLegalMove(const Position& position) {
 
 namespace {
 
-// The cells next to every place in all six directions, and in the four diagonal ones.
-struct Adjacent {
-  std::array<Bits, Bits::kSize> all{};
-  std::array<Bits, Bits::kSize> diagonal{};
-};
-constexpr Adjacent kAdjacent = [] {
-  Adjacent a;
-  for (int i = 0; i < Bits::kSize; ++i) {
-    if (!kCells.HasIn(i)) continue;
-    for (int d = 0; d < 6; ++d) {
-      const int j = i + kSteps[d];
-      if (!kCells.Has(j)) continue;
-      a.all[i].Add(j);
-      if (d > kDown) a.diagonal[i].Add(j);
-    }
-  }
-  return a;
-}();
-
-// A set with a fourth, empty word: a walk from a cell goes at most two places beyond the grid
-// (geometry.h), so it reads its places without a check of the index.
-struct Padded {
-  std::uint64_t w[4];
-  explicit Padded(Bits b) : w{b.w[0], b.w[1], b.w[2], 0} {}
-  bool Has(int i) const { return ((w[i >> 6] >> (i & 63)) & 1) != 0; }
-};
-
-// Adds the runs of opponent pieces from `at` that an own piece closes, in the directions where a
-// neighbour of `at` in `near` starts one.
-inline void AddRuns(int at, Bits near, const Padded& own, const Padded& opponent, Bits& flips) {
-  while (near.Any()) {
-    const int first = near.PopFirst();
-    const int step = first - at;
-    int i = first;
-    Bits run;
-    do {
-      run.Add(i);
-      i += step;
-    } while (opponent.Has(i));
-    if (own.Has(i)) flips |= run;
-  }
-}
-
-// The same round a column under the wrap rule. The ring holds the empty cell `at`, so the walk
-// ends there at the latest.
-template <int kDirection>
-inline void AddRingRun(int at, Bits own, Bits opponent, Bits& flips) {
-  const auto& next = kRing.next[kDirection];
-  int i = next[at];
-  if (!opponent.Has(i)) return;
-  Bits run;
-  do {
-    run.Add(i);
-    i = next[i];
-  } while (opponent.Has(i));
-  if (own.Has(i)) flips |= run;
-}
-
 template <int kStep>
 inline void AddCross(int at, Bits far, Bits middle, Bits& flips) {
   if (middle.Has(at + kStep) && far.Has(at + 2 * kStep)) flips.Add(at + kStep);
+}
+
+// The flips on the middle level along the CrossLines of a move on an outer level.
+Bits CrossFlips(const Position& position, int level, int at) {
+  const Bits far = position.pieces[position.to_move][2 - level];
+  const Bits middle = position.Opponent(1);
+  Bits flips;
+  AddCross<kCrossSteps[0]>(at, far, middle, flips);
+  AddCross<kCrossSteps[1]>(at, far, middle, flips);
+  AddCross<kCrossSteps[2]>(at, far, middle, flips);
+  AddCross<kCrossSteps[3]>(at, far, middle, flips);
+  AddCross<kCrossSteps[4]>(at, far, middle, flips);
+  AddCross<kCrossSteps[5]>(at, far, middle, flips);
+  AddCross<kCrossSteps[6]>(at, far, middle, flips);
+  return flips;
 }
 
 inline Flips FlipsAt(const Position& position, Move move) {
@@ -238,27 +195,8 @@ inline Flips FlipsAt(const Position& position, Move move) {
   const int level = move.Level();
   const int at = move.Index();
   if (level >= position.levels || !position.Empty(level).Has(at)) return flips;
-  const Bits own = position.Own(level);
-  const Bits opponent = position.Opponent(level);
-  // Only the directions whose first place holds an opponent's piece are walked. Under the wrap
-  // rule the vertical ones go round the column.
-  if (position.wrap_rule) {
-    AddRingRun<kUp>(at, own, opponent, flips.plane);
-    AddRingRun<kDown>(at, own, opponent, flips.plane);
-  }
-  const Bits near = (position.wrap_rule ? kAdjacent.diagonal[at] : kAdjacent.all[at]) & opponent;
-  AddRuns(at, near, Padded(own), Padded(opponent), flips.plane);
-  if (CrossesFrom(position, level)) {
-    const Bits far = position.pieces[position.to_move][2 - level];
-    const Bits middle = position.Opponent(1);
-    AddCross<kCrossSteps[0]>(at, far, middle, flips.middle);
-    AddCross<kCrossSteps[1]>(at, far, middle, flips.middle);
-    AddCross<kCrossSteps[2]>(at, far, middle, flips.middle);
-    AddCross<kCrossSteps[3]>(at, far, middle, flips.middle);
-    AddCross<kCrossSteps[4]>(at, far, middle, flips.middle);
-    AddCross<kCrossSteps[5]>(at, far, middle, flips.middle);
-    AddCross<kCrossSteps[6]>(at, far, middle, flips.middle);
-  }
+  flips.plane = PlaneFlips(position.Own(level), position.Opponent(level), at, position.wrap_rule);
+  if (CrossesFrom(position, level)) flips.middle = CrossFlips(position, level, at);
   return flips;
 }
 

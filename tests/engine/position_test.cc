@@ -154,9 +154,9 @@ TEST(BitsTest, PopCountAgreesWithTheLibrary) {
   }
 }
 
-// The vector forms of the legal-move fill and of the neighbours against the one-word forms, on
-// random sets from sparse to crowded, where the runs are longest and, under the wrap rule, go all
-// round a column.
+// The vector forms of the legal-move fill, the neighbours, the counts and the flips against the
+// one-word forms, on random sets from sparse to crowded, where the runs are longest and, under the
+// wrap rule, go all round a column.
 TEST(PlaneMovesTest, VectorsAndWordsAgree) {
   if (!WideAvailable()) GTEST_SKIP() << "this processor has no 256-bit vectors";
   std::mt19937 rng(5);
@@ -194,6 +194,11 @@ TEST(PlaneMovesTest, VectorsAndWordsAgree) {
                 PlaneCaptureCountsNarrow(own, opponent, empty, wrap_rule).plane)
           << "set " << n << " wrap " << wrap_rule;
     }
+    for (Bits at = empty; at.Any();) {
+      const int i = at.PopFirst();
+      ASSERT_EQ(PlaneFlips(own, opponent, i, false), PlaneFlipsNarrow(own, opponent, i, false))
+          << "set " << n << " cell " << i;
+    }
   }
 }
 
@@ -204,7 +209,8 @@ int CountAt(const CaptureCounts& counts, int i) {
 }
 
 // Every line of every direction filled from one end: an empty cell, the opponent's pieces and an
-// own piece at the far end. The longest lines, of 15 cells, give runs of 13.
+// own piece at the far end. The longest lines, of 15 cells, give runs of 13, and a move at the
+// empty end turns them all over.
 TEST(PlaneMovesTest, EveryRunCountsInFull) {
   int longest = 0;
   for (int d = 0; d < 6; ++d) {
@@ -224,6 +230,11 @@ TEST(PlaneMovesTest, EveryRunCountsInFull) {
       const CaptureCounts wide = PlaneCaptureCounts(own, opponent, empty, false);
       ASSERT_EQ(CountAt(wide, i), run) << "cell " << i << " direction " << d;
       ASSERT_EQ(wide.plane, PlaneCaptureCountsNarrow(own, opponent, empty, false).plane);
+      ASSERT_EQ(PlaneFlips(own, opponent, i, false), opponent)
+          << "cell " << i << " direction " << d;
+      ASSERT_EQ(PlaneFlipsNarrow(own, opponent, i, false), opponent);
+      // Without the own piece at the far end nothing is closed.
+      ASSERT_TRUE(PlaneFlips(Bits{}, opponent, i, false).Empty());
     }
   }
   EXPECT_EQ(longest, 13);
