@@ -118,8 +118,9 @@ struct Searcher::Impl {
     e.bound = static_cast<std::uint8_t>((generation << 2) | bound);
   }
 
-  // Lists the moves with their order; `best` gets the place of the first to try.
-  int Generate(std::array<ScoredMove, kMaxMoves>& moves, Move table_move, int ply, int& best) {
+  // Lists the moves with their order (killers first, then by history and by cell); `best` gets
+  // the place of the first to try.
+  int Generate(std::array<ScoredMove, kMaxMoves>& moves, int ply, int& best) {
     int n = 0;
     int best_order = -(1 << 30);
     best = 0;
@@ -133,7 +134,6 @@ struct Searcher::Impl {
         int order = hist[m.code] + 64 * eval->CellWeight(index);
         if (m == killer[1]) order = 1 << 28;
         if (m == killer[0]) order = 1 << 29;
-        if (m == table_move) order = 1 << 30;
         const bool better = order > best_order;
         best = better ? n : best;
         best_order = better ? order : best_order;
@@ -171,20 +171,27 @@ struct Searcher::Impl {
       if (depth > 1) pos.key = ComputeKey(pos);
     }
     const int original_alpha = alpha;
-    Move table_move;
+    // The moves are listed before the table is read: its entry is most likely still on its way
+    // from memory (the parent asked for it), and the listing needs nothing from it.
+    std::array<ScoredMove, kMaxMoves> moves;
+    int first = 0;
+    const int n = Generate(moves, ply, first);
     if (const TableEntry* e = depth > 1 ? Probe(pos.key) : nullptr) {
-      table_move = Move{e->move};
       if (e->depth >= depth) {
         const Bound bound = static_cast<Bound>(e->bound & 3);
         if (bound == kExact) return e->score;
         if (bound == kLower && e->score >= beta) return e->score;
         if (bound == kUpper && e->score <= alpha) return e->score;
       }
+      // The table's move goes first.
+      for (int i = 0; i < n; ++i) {
+        if (moves[i].code == e->move) {
+          moves[i].order = 1 << 30;
+          first = i;
+          break;
+        }
+      }
     }
-
-    std::array<ScoredMove, kMaxMoves> moves;
-    int first = 0;
-    const int n = Generate(moves, table_move, ply, first);
     if (n == 0) {
       if (after_pass) return FinalScore(pos);
       Undo undo;
@@ -287,7 +294,7 @@ struct Searcher::Impl {
     SearchResult result;
     std::array<ScoredMove, kMaxMoves> moves;
     int first = 0;
-    const int n = Generate(moves, Move::Pass(), 0, first);
+    const int n = Generate(moves, 0, first);
     if (n == 0) {
       Position passed = root;
       Undo undo;
