@@ -213,8 +213,8 @@ struct Searcher::Impl {
       }
       const Move m{moves[i].code};
       // A child of depth 1 or less, and what follows it, looks nothing up in the table, so it
-      // needs no key. One that does looks its position up first thing; the table is far larger
-      // than the caches.
+      // needs no key. One that does reads its entry once it has listed its moves; the table is far
+      // larger than the caches, so the entry is asked for here.
       if (depth > 2) {
         Play(pos, m, undo);
         __builtin_prefetch(&table[pos.key & mask]);
