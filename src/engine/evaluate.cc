@@ -53,8 +53,8 @@ QV_ENGINE_HOT Evaluator::Parts Evaluator::PartsOf(const Position& position) cons
   const int them = 1 - me;
   Parts parts;
   for (int level = 0; level < position.levels; ++level) {
-    const Bits own = position.pieces[me][level];
-    const Bits opponent = position.pieces[them][level];
+    const Bits& own = position.pieces[me][level];
+    const Bits& opponent = position.pieces[them][level];
     const Bits empty = position.Empty(level);
     // With no open corner their neighbours are no cells, and the risk counts nothing.
     const PlaneFeatures f = Features(own, opponent, empty, empty & unflippable_, wrap_rule_);

@@ -282,7 +282,7 @@ struct Walk {
 // The places reached from the own pieces over runs of opponent pieces, in any direction: the
 // lanes of both groups in one set, so that the walk keeps all it needs in registers.
 template <bool kWrap>
-QV_WIDE_INLINE Wide WideReach(Bits own, Bits opponent) {
+QV_WIDE_INLINE Wide WideReach(const Bits& own, const Bits& opponent) {
   const Walk<kWrap> walk(opponent);
   const Wide start = Broadcast(own);
   Wide up = And(walk.Up(start), walk.opponent);
@@ -308,7 +308,7 @@ QV_WIDE_INLINE Bits LanesOr(const Wide& a) {
 }
 
 template <bool kWrap>
-QV_WIDE Bits WideMoves(Bits own, Bits opponent, Bits empty) {
+QV_WIDE Bits WideMoves(const Bits& own, const Bits& opponent, const Bits& empty) {
   return LanesOr(WideReach<kWrap>(own, opponent)) & empty;
 }
 
@@ -369,7 +369,7 @@ QV_WIDE_INLINE void Transpose(const Wide& a, __m256i (&lanes)[3]) {
 }
 
 template <bool kWrap>
-QV_WIDE CaptureCounts WideCaptureCounts(Bits own, Bits opponent, Bits empty) {
+QV_WIDE CaptureCounts WideCaptureCounts(const Bits& own, const Bits& opponent, const Bits& empty) {
   const Walk<kWrap> walk(opponent);
   const Wide start = Broadcast(own);
   const Wide up = And(walk.Up(start), walk.opponent);
@@ -417,14 +417,15 @@ QV_WIDE CaptureCounts WideCaptureCounts(Bits own, Bits opponent, Bits empty) {
 }
 
 template <bool kWrap>
-QV_WIDE Bits WideNeighbours(Bits set) {
+QV_WIDE Bits WideNeighbours(const Bits& set) {
   const Walk<kWrap> walk(kCells);  // the steps beyond the grid are dropped with the fourth lane
   const Wide start = Broadcast(set);
   return LanesOr(And(Or(walk.Up(start), walk.Down(start)), walk.opponent));
 }
 
 template <bool kWrap>
-QV_WIDE PlaneFeatures WideFeatures(Bits own, Bits opponent, Bits empty, Bits marked) {
+QV_WIDE PlaneFeatures WideFeatures(const Bits& own, const Bits& opponent, const Bits& empty,
+                                   const Bits& marked) {
   PlaneFeatures f;
   f.moves = WideMoves<kWrap>(own, opponent, empty);
   const Walk<kWrap> walk(kCells);  // the steps beyond the grid are dropped with the fourth lane
@@ -568,7 +569,8 @@ CaptureCounts PlaneCaptureCountsNarrow(Bits own, Bits opponent, Bits empty, bool
                    : NarrowCaptureCounts<false>(own, opponent, empty);
 }
 
-CaptureCounts PlaneCaptureCounts(Bits own, Bits opponent, Bits empty, bool wrap_rule) {
+CaptureCounts PlaneCaptureCounts(const Bits& own, const Bits& opponent, const Bits& empty,
+                                 bool wrap_rule) {
 #if QV_ENGINE_WIDE
   if (kWide) {
     return wrap_rule ? WideCaptureCounts<true>(own, opponent, empty)
@@ -580,7 +582,7 @@ CaptureCounts PlaneCaptureCounts(Bits own, Bits opponent, Bits empty, bool wrap_
 
 Bits AllNeighboursNarrow(Bits set, bool wrap_rule) { return NarrowNeighbours(set, wrap_rule); }
 
-Bits AllNeighbours(Bits set, bool wrap_rule) {
+Bits AllNeighbours(const Bits& set, bool wrap_rule) {
 #if QV_ENGINE_WIDE
   if (kWide) return wrap_rule ? WideNeighbours<true>(set) : WideNeighbours<false>(set);
 #endif
@@ -592,7 +594,8 @@ PlaneFeatures FeaturesNarrow(Bits own, Bits opponent, Bits empty, Bits marked, b
           NarrowNeighbours(empty, wrap_rule), NarrowNeighbours(marked, wrap_rule)};
 }
 
-PlaneFeatures Features(Bits own, Bits opponent, Bits empty, Bits marked, bool wrap_rule) {
+PlaneFeatures Features(const Bits& own, const Bits& opponent, const Bits& empty, const Bits& marked,
+                       bool wrap_rule) {
 #if QV_ENGINE_WIDE
   if (kWide) {
     return wrap_rule ? WideFeatures<true>(own, opponent, empty, marked)
@@ -621,7 +624,7 @@ bool WideAvailable() {
 #endif
 }
 
-Bits PlaneMoves(Bits own, Bits opponent, Bits empty, bool wrap_rule) {
+Bits PlaneMoves(const Bits& own, const Bits& opponent, const Bits& empty, bool wrap_rule) {
 #if QV_ENGINE_WIDE
   if (kWide) {
     return wrap_rule ? WideMoves<true>(own, opponent, empty)

@@ -11,9 +11,9 @@ namespace qv::engine {
 // The empty cells of a level from which a run of `opponent` pieces in one of the six plane
 // directions ends on an `own` piece: the level's legal moves without the CrossLines. Every set
 // holds cells alone.
-Bits PlaneMoves(Bits own, Bits opponent, Bits empty, bool wrap_rule);
+Bits PlaneMoves(const Bits& own, const Bits& opponent, const Bits& empty, bool wrap_rule);
 // The cells next to any place of `set`, round the columns under the wrap rule.
-Bits AllNeighbours(Bits set, bool wrap_rule);
+Bits AllNeighbours(const Bits& set, bool wrap_rule);
 
 // For every empty cell, how many opponent pieces a move there turns over in the plane of its
 // level, over the six directions, held bit-sliced: bit p of the count of cell i is bit i of
@@ -22,7 +22,8 @@ Bits AllNeighbours(Bits set, bool wrap_rule);
 struct CaptureCounts {
   std::array<Bits, 7> plane{};
 };
-CaptureCounts PlaneCaptureCounts(Bits own, Bits opponent, Bits empty, bool wrap_rule);
+CaptureCounts PlaneCaptureCounts(const Bits& own, const Bits& opponent, const Bits& empty,
+                                 bool wrap_rule);
 
 // What the judgement of a level asks of its cells, worked out together.
 struct PlaneFeatures {
@@ -31,7 +32,8 @@ struct PlaneFeatures {
   Bits near_empty;   // AllNeighbours(empty)
   Bits near_marked;  // AllNeighbours(marked)
 };
-PlaneFeatures Features(Bits own, Bits opponent, Bits empty, Bits marked, bool wrap_rule);
+PlaneFeatures Features(const Bits& own, const Bits& opponent, const Bits& empty, const Bits& marked,
+                       bool wrap_rule);
 
 // For each direction, the empty cells from which a run of opponent pieces that way ends on an
 // own piece. The runs of all six directions grow from the own pieces side by side, so the loop

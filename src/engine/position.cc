@@ -140,10 +140,10 @@ inline Bits CrossSet(const Position& position, int level, int side) {
 
 inline Bits LegalSet(const Position& position, int level, int side) {
   if (level >= position.levels) return {};
-  const Bits own = position.pieces[side][level];
-  const Bits opponent = position.pieces[1 - side][level];
   const Bits empty = position.Empty(level);
-  return PlaneMoves(own, opponent, empty, position.wrap_rule) | CrossSet(position, level, side);
+  return PlaneMoves(position.pieces[side][level], position.pieces[1 - side][level], empty,
+                    position.wrap_rule) |
+         CrossSet(position, level, side);
 }
 
 }  // namespace
