@@ -16,6 +16,12 @@ namespace qv::engine {
 #else
 #define QV_ENGINE_HOT
 #endif
+// A helper of hot functions, compiled into each of their versions.
+#if defined(__GNUC__)
+#define QV_ENGINE_INLINE __attribute__((always_inline)) inline
+#else
+#define QV_ENGINE_INLINE inline
+#endif
 
 constexpr int PopCount(std::uint64_t x) {
   x = x - ((x >> 1) & 0x5555555555555555ULL);

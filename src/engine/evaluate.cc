@@ -48,7 +48,9 @@ Evaluator::Evaluator(GameType, bool wrap_rule) : wrap_rule_(wrap_rule) {
   while (r.Any()) cell_weight_[r.PopFirst()] -= kRiskWeight;
 }
 
-QV_ENGINE_HOT Evaluator::Parts Evaluator::PartsOf(const Position& position) const {
+// The parts are worked out inside each judgement, so that they count with the popcount
+// instruction where the judgement does and come back in registers, not through memory.
+QV_ENGINE_INLINE Evaluator::Parts Evaluator::PartsOf(const Position& position) const {
   const int me = position.to_move;
   const int them = 1 - me;
   Parts parts;
@@ -72,7 +74,7 @@ QV_ENGINE_HOT Evaluator::Parts Evaluator::PartsOf(const Position& position) cons
   return parts;
 }
 
-QV_ENGINE_HOT int Evaluator::Theirs(const Position& position) const {
+QV_ENGINE_INLINE int Evaluator::Theirs(const Position& position) const {
   const int them = 1 - position.to_move;
   int theirs = 0;
   for (int level = 0; level < position.levels; ++level) {
