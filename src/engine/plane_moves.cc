@@ -449,7 +449,12 @@ struct FlipRays {
   std::array<RayLanes, Bits::kSize> rising{};   // down, upper right, lower right
   std::array<RayLanes, Bits::kSize> falling{};  // up, lower left, upper left; turned round
 };
-constexpr FlipRays kFlipRays = [] {
+// Under the wrap rule a vertical run that reaches the end of its column goes on from the other
+// end towards the cell: the fourth lane of each group holds that second part, in the order of the
+// walk (from the top down for the group that walks down, from the bottom up, turned round, for
+// the other).
+template <bool kWrap>
+constexpr FlipRays MakeFlipRays() {
   constexpr int kRising[3] = {1, 3, 4};
   constexpr int kFalling[3] = {0, 5, 2};
   FlipRays r;
@@ -464,9 +469,19 @@ constexpr FlipRays kFlipRays = [] {
         r.falling[i].w[t >> 6][lane] |= std::uint64_t{1} << (t & 63);
       }
     }
+    if (!kWrap) continue;
+    // The cells above i go on from the walk down, those below it from the walk up.
+    for (int j = i - 1; kCells.Has(j); --j)
+      r.rising[i].w[j >> 6][3] |= std::uint64_t{1} << (j & 63);
+    for (int j = i + 1; kCells.Has(j); ++j) {
+      const int t = Bits::kSize - 1 - j;
+      r.falling[i].w[t >> 6][3] |= std::uint64_t{1} << (t & 63);
+    }
   }
   return r;
-}();
+}
+constexpr FlipRays kFlipRays = MakeFlipRays<false>();
+constexpr FlipRays kRingFlipRays = MakeFlipRays<true>();
 
 // Bits turned round within every word, bit p to bit 63 - p.
 QV_WIDE_INLINE __m256i WordsTurnedRound(__m256i v) {
@@ -496,6 +511,7 @@ QV_WIDE_INLINE __m256i WordsTurnedRound(__m256i v) {
 // each lane the ray's cells before its first place that holds no opponent piece, where that place
 // holds an own piece. No branch and no loop: the first such place is the lowest bit of the ray
 // without the opponent's pieces, which a subtraction finds.
+template <bool kWrap>
 QV_WIDE_INLINE __m256i GroupFlips(const RayLanes& rays, __m256i own0, __m256i own1, __m256i own2,
                                   __m256i o0, __m256i o1, __m256i o2) {
   const __m256i zero = _mm256_setzero_si256();
@@ -517,9 +533,23 @@ QV_WIDE_INLINE __m256i GroupFlips(const RayLanes& rays, __m256i own0, __m256i ow
   const __m256i c1 = _mm256_and_si256(_mm256_and_si256(x1, m1), own1);
   const __m256i c2 = _mm256_and_si256(_mm256_and_si256(x2, m2), own2);
   const __m256i open = _mm256_cmpeq_epi64(_mm256_or_si256(_mm256_or_si256(c0, c1), c2), zero);
-  const __m256i f0 = _mm256_andnot_si256(open, _mm256_and_si256(_mm256_and_si256(r0, o0), m0));
-  const __m256i f1 = _mm256_andnot_si256(open, _mm256_and_si256(_mm256_and_si256(r1, o1), m1));
-  const __m256i f2 = _mm256_andnot_si256(open, _mm256_and_si256(_mm256_and_si256(r2, o2), m2));
+  __m256i f0 = _mm256_andnot_si256(open, _mm256_and_si256(_mm256_and_si256(r0, o0), m0));
+  __m256i f1 = _mm256_andnot_si256(open, _mm256_and_si256(_mm256_and_si256(r1, o1), m1));
+  __m256i f2 = _mm256_andnot_si256(open, _mm256_and_si256(_mm256_and_si256(r2, o2), m2));
+  if constexpr (kWrap) {
+    // The fourth lane counts only where the vertical ray of the first holds opponent pieces to
+    // its end; then, if the fourth closes its run, the first turns over its whole ray.
+    const __m256i lane0 = _mm256_setr_epi64x(-1, 0, 0, 0);
+    const __m256i lane3 = _mm256_setr_epi64x(0, 0, 0, -1);
+    const __m256i no_end = _mm256_cmpeq_epi64(_mm256_or_si256(_mm256_or_si256(x0, x1), x2), zero);
+    const __m256i goes_round = _mm256_permute4x64_epi64(no_end, 0x00);
+    const __m256i whole = _mm256_and_si256(
+        lane0, _mm256_andnot_si256(_mm256_permute4x64_epi64(open, 0xff), goes_round));
+    const __m256i dropped = _mm256_andnot_si256(goes_round, lane3);
+    f0 = _mm256_or_si256(_mm256_andnot_si256(dropped, f0), _mm256_and_si256(whole, r0));
+    f1 = _mm256_or_si256(_mm256_andnot_si256(dropped, f1), _mm256_and_si256(whole, r1));
+    f2 = _mm256_or_si256(_mm256_andnot_si256(dropped, f2), _mm256_and_si256(whole, r2));
+  }
   // The lanes of each word ORed, the three words packed into one vector: pairs of lanes first,
   // then the two halves.
   const __m256i t01 = _mm256_or_si256(_mm256_unpacklo_epi64(f0, f1), _mm256_unpackhi_epi64(f0, f1));
@@ -533,14 +563,16 @@ QV_WIDE_INLINE __m256i Word(const Bits& b, int k) {
   return _mm256_set1_epi64x(static_cast<long long>(b.w[k]));
 }
 
+template <bool kWrap>
 QV_WIDE Bits WideFlips(const Bits& own, const Bits& opponent, int at) {
+  const FlipRays& rays = kWrap ? kRingFlipRays : kFlipRays;
   const __m256i own0 = Word(own, 0), own1 = Word(own, 1), own2 = Word(own, 2);
   const __m256i o0 = Word(opponent, 0), o1 = Word(opponent, 1), o2 = Word(opponent, 2);
-  const __m256i rising = GroupFlips(kFlipRays.rising[at], own0, own1, own2, o0, o1, o2);
+  const __m256i rising = GroupFlips<kWrap>(rays.rising[at], own0, own1, own2, o0, o1, o2);
   // Turned round, word k of a set is word 2 - k with its bits turned round; the falling flips
   // come back the same way, their words put back in order by the permutation.
-  const __m256i falling = GroupFlips(
-      kFlipRays.falling[at], WordsTurnedRound(own2), WordsTurnedRound(own1), WordsTurnedRound(own0),
+  const __m256i falling = GroupFlips<kWrap>(
+      rays.falling[at], WordsTurnedRound(own2), WordsTurnedRound(own1), WordsTurnedRound(own0),
       WordsTurnedRound(o2), WordsTurnedRound(o1), WordsTurnedRound(o0));
   const __m256i turned = _mm256_permute4x64_epi64(WordsTurnedRound(falling), 0xc6);
   alignas(32) std::uint64_t words[4];
@@ -611,7 +643,8 @@ Bits PlaneFlipsNarrow(const Bits& own, const Bits& opponent, int at, bool wrap_r
 
 Bits PlaneFlips(const Bits& own, const Bits& opponent, int at, bool wrap_rule) {
 #if QV_ENGINE_WIDE
-  if (kWide && !wrap_rule) return WideFlips(own, opponent, at);
+  if (kWide)
+    return wrap_rule ? WideFlips<true>(own, opponent, at) : WideFlips<false>(own, opponent, at);
 #endif
   return NarrowFlips(own, opponent, at, wrap_rule);
 }

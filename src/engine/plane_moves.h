@@ -83,8 +83,8 @@ CaptureCounts PlaneCaptureCountsNarrow(Bits own, Bits opponent, Bits empty, bool
 bool WideAvailable();
 
 // The opponent pieces a move at the empty cell `at` turns over in the plane of its level: in each
-// direction, the run from `at` that an own piece closes. The vectors work without the wrap rule;
-// under it the runs are walked.
+// direction, the run from `at` that an own piece closes; under the wrap rule the vertical runs go
+// round the column.
 Bits PlaneFlips(const Bits& own, const Bits& opponent, int at, bool wrap_rule);
 Bits PlaneFlipsNarrow(const Bits& own, const Bits& opponent, int at, bool wrap_rule);
 

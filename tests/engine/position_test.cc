@@ -196,8 +196,11 @@ TEST(PlaneMovesTest, VectorsAndWordsAgree) {
     }
     for (Bits at = empty; at.Any();) {
       const int i = at.PopFirst();
-      ASSERT_EQ(PlaneFlips(own, opponent, i, false), PlaneFlipsNarrow(own, opponent, i, false))
-          << "set " << n << " cell " << i;
+      for (bool wrap_rule : {false, true}) {
+        ASSERT_EQ(PlaneFlips(own, opponent, i, wrap_rule),
+                  PlaneFlipsNarrow(own, opponent, i, wrap_rule))
+            << "set " << n << " cell " << i << " wrap " << wrap_rule;
+      }
     }
   }
 }
