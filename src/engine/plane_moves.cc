@@ -438,10 +438,10 @@ QV_WIDE PlaneFeatures WideFeatures(const Bits& own, const Bits& opponent, const 
   return f;
 }
 
-// The rays of one group of directions from every place, for the flips of a move: lane j of word
-// k holds word k of the cells beyond the place in the group's direction j. The negative group is
-// held with its indices turned round (i to 191 - i), so that in both groups a ray runs towards
-// higher indices and the cell nearest the place is the ray's lowest.
+// The rays of one group of directions from every place, for the flips of a move: lane j (0..2)
+// of word k holds word k of the cells beyond the place in the group's direction j. The negative
+// group is held with its indices turned round (i to 191 - i), so that in both groups a ray runs
+// towards higher indices and the cell nearest the place is the ray's lowest.
 struct alignas(32) RayLanes {
   std::uint64_t w[3][4];
 };
@@ -458,25 +458,22 @@ constexpr FlipRays MakeFlipRays() {
   constexpr int kRising[3] = {1, 3, 4};
   constexpr int kFalling[3] = {0, 5, 2};
   FlipRays r;
+  const auto add = [](RayLanes& rays, int lane, int index) {
+    rays.w[index >> 6][lane] |= std::uint64_t{1} << (index & 63);
+  };
+  const auto turned = [](int index) { return Bits::kSize - 1 - index; };
   for (int i = 0; i < Bits::kSize; ++i) {
     if (!kCells.HasIn(i)) continue;
     for (int lane = 0; lane < 3; ++lane) {
-      for (int j = i + kSteps[kRising[lane]]; kCells.Has(j); j += kSteps[kRising[lane]]) {
-        r.rising[i].w[j >> 6][lane] |= std::uint64_t{1} << (j & 63);
-      }
-      for (int j = i + kSteps[kFalling[lane]]; kCells.Has(j); j += kSteps[kFalling[lane]]) {
-        const int t = Bits::kSize - 1 - j;
-        r.falling[i].w[t >> 6][lane] |= std::uint64_t{1} << (t & 63);
-      }
+      const int rise = kSteps[kRising[lane]];
+      const int fall = kSteps[kFalling[lane]];
+      for (int j = i + rise; kCells.Has(j); j += rise) add(r.rising[i], lane, j);
+      for (int j = i + fall; kCells.Has(j); j += fall) add(r.falling[i], lane, turned(j));
     }
     if (!kWrap) continue;
     // The cells above i go on from the walk down, those below it from the walk up.
-    for (int j = i - 1; kCells.Has(j); --j)
-      r.rising[i].w[j >> 6][3] |= std::uint64_t{1} << (j & 63);
-    for (int j = i + 1; kCells.Has(j); ++j) {
-      const int t = Bits::kSize - 1 - j;
-      r.falling[i].w[t >> 6][3] |= std::uint64_t{1} << (t & 63);
-    }
+    for (int j = i - 1; kCells.Has(j); --j) add(r.rising[i], 3, j);
+    for (int j = i + 1; kCells.Has(j); ++j) add(r.falling[i], 3, turned(j));
   }
   return r;
 }
