@@ -194,6 +194,73 @@ TEST_F(SetupFixture, QuitTakesTheEditedBoardAsTheStartOnlyOnYes) {
   }
 }
 
+// A click of the left button at a named place of the script, led by a move and a pause as a
+// hand moves the mouse: the editor maps the pointer before it looks at the buttons.
+std::string ClickAt(const std::string& place, const std::string& button = "") {
+  return "move " + place + "\nwait 30\nclick " + place + (button.empty() ? "" : " " + button) +
+         "\nwait 50\n";
+}
+const std::string kQuitYes = ClickAt("button 9") + ClickAt("button 5") + "wait 100000\n";
+const std::string kQuitNo = ClickAt("button 9") + ClickAt("button 6") + "wait 100000\n";
+
+TEST_F(SetupFixture, PiecesPlacedOnLevelThreeReachTheStart) {
+  Start("wait 10\n" + ClickAt("button 5") + ClickAt("button 5") + ClickAt("cell 5 10", "right") +
+        ClickAt("cell 6 9", "left") + kQuitYes);
+  game_->settings.game_type = GameType::kThreeLevel;
+  SetupEditor(*game_);
+  EXPECT_EQ(game_->start_position.At(5, 10, 3), kPlayer1);
+  EXPECT_EQ(game_->start_position.At(6, 9, 3), kPlayer2);
+  for (int level : {1, 2}) {
+    EXPECT_EQ(game_->board.At(5, 10, level), kEmpty) << level;
+    EXPECT_EQ(game_->board.At(6, 9, level), kEmpty) << level;
+  }
+  EXPECT_TRUE(static_cast<const Board&>(game_->start_position) == game_->board);
+}
+
+// DEL on level 2 empties every cell of that level, the corners and the last row included, and
+// leaves the other two levels as they were.
+TEST_F(SetupFixture, DelClearsEveryCellOfTheLevelShownAndNoOther) {
+  Start("wait 10\n" + ClickAt("button 5") + ClickAt("button 6") + ClickAt("button 5") + kQuitNo);
+  game_->settings.game_type = GameType::kMultiLevel;
+  for (int level = 1; level <= kLevels; ++level) {
+    for (Place c : OddFirstOrder()) game_->board.Set({c.x, c.y, level}, kPlayer1);
+  }
+  SetupEditor(*game_);
+  for (int level = 1; level <= kLevels; ++level) {
+    for (Place c : OddFirstOrder()) {
+      EXPECT_EQ(game_->board.At(c.x, c.y, level), level == 2 ? kEmpty : kPlayer1)
+          << c.x << "," << c.y << " level " << level;
+    }
+  }
+}
+
+// Both buttons clear a cell whichever went down first and whichever is let go first; one button
+// alone places its player's piece.
+TEST_F(SetupFixture, BothButtonsDeleteInAnyOrderAndOneButtonPlaces) {
+  const struct {
+    const char* presses;  // script lines with the pointer on cell (7, 10)
+    int before, after;
+  } cases[] = {
+      {"press left\nwait 30\npress right\nwait 50\nrelease left\nwait 100\nrelease right", kPlayer1,
+       kEmpty},
+      {"press left\nwait 30\npress right\nwait 50\nrelease right\nwait 100\nrelease left", kPlayer2,
+       kEmpty},
+      {"press right\nwait 30\npress left\nwait 50\nrelease left\nwait 100\nrelease right", kPlayer1,
+       kEmpty},
+      {"press right\nwait 30\npress left\nwait 50\nrelease right\nwait 100\nrelease left", kPlayer2,
+       kEmpty},
+      {"press both\nwait 50\nrelease both", kPlayer1, kEmpty},
+      {"press right\nwait 50\nrelease right", kPlayer2, kPlayer1},
+      {"press left\nwait 50\nrelease left", kPlayer1, kPlayer2},
+  };
+  for (const auto& c : cases) {
+    Start("wait 10\nmove cell 7 10\nwait 30\n" + std::string(c.presses) + "\nwait 50\n" + kQuitNo);
+    game_->board.Set({7, 10, 1}, c.before);
+    SetupEditor(*game_);
+    EXPECT_EQ(game_->board.At(7, 10, 1), c.after) << c.presses;
+  }
+}
+
 // Runs a test body in a directory of its own, so that the files it makes meet no other test's.
 class ScratchDirectory {
  public:
