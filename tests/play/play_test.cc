@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -341,6 +343,33 @@ TEST_F(PlayFixture, SkillLevelPicksTheChooser) {
     EXPECT_EQ(ComputerMove(*game_), c.move) << c.skill;
     EXPECT_EQ(game_->board.At(c.move), 2) << c.skill;
   }
+}
+
+// At thirty times of day in turn: "Most pieces" always takes the larger gain and "Inteligent"
+// (and "Deep thought" as it) always the edge, while "Random move" takes each of the two.
+TEST_F(PlayFixture, EachSkillLevelPlaysItsOwnChooserAtAnyTimeOfDay) {
+  const std::vector<Piece> position = {
+      {8, 5, 1, 2}, {8, 3, 1, 1}, {4, 7, 1, 1}, {4, 9, 1, 1}, {4, 11, 1, 2}};
+  const CellRef middle{4, 5, 1}, edge{8, 1, 1};
+  const struct {
+    int skill;
+    int middles;  // of the thirty moves, those at (4, 5); the rest are at (8, 1)
+  } cases[] = {{1, 30}, {3, 0}, {4, 0}};
+  std::map<int, int> middles;
+  for (int skill = 1; skill <= 4; ++skill) {
+    for (int second = 10; second < 40; ++second) {
+      Start("time 14:05:" + std::to_string(second) + "\nwait 100000\n");
+      Position(position);
+      game_->turn_flag = false;
+      game_->settings.skill_level = static_cast<SkillLevel>(skill);
+      const std::optional<CellRef> move = ComputerMove(*game_);
+      ASSERT_TRUE(move == middle || move == edge) << skill;
+      if (move == middle) ++middles[skill];
+    }
+  }
+  for (const auto& c : cases) EXPECT_EQ(middles[c.skill], c.middles) << c.skill;
+  EXPECT_GT(middles[2], 5);
+  EXPECT_LT(middles[2], 25);
 }
 
 TEST_F(PlayFixture, RandomMoveIsReseededFromTheTimeOfDayAtEveryCall) {
