@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -108,6 +109,7 @@ enum class Access { kRead, kReadWrite, kWrite };
 struct Opened {
   int fd = -1;
   bool writable = false;
+  bool device = false;  // a character device, written in place
 };
 
 // Opens `name` for `access`, or raises one code and gives fd -1. O_NONBLOCK keeps the open of a
@@ -160,8 +162,8 @@ Opened OpenByName(const std::string& name, Access access, ErrorReporter& errors)
     errors.RaiseForFile(code, name);
     return {};
   }
-  const bool fits = S_ISREG(st.st_mode) || (access == Access::kWrite && S_ISCHR(st.st_mode));
-  if (!fits) {
+  opened.device = S_ISCHR(st.st_mode);
+  if (!S_ISREG(st.st_mode) && !(access != Access::kRead && opened.device)) {
     ::close(fd);
     errors.RaiseForFile(kPathFileAccessError, name);
     return {};
@@ -475,27 +477,105 @@ std::optional<std::string> ReadTextFile(const std::string& name, std::size_t lim
   return text;
 }
 
+namespace {
+
+// The temporary files of a target are named "." + its name (cut to leave room within the
+// longest name a directory takes) + ".~" + the writer's pid + "-" + six hex digits. The dot
+// hides them, and their ending keeps them out of a listing of "*.QBS".
+constexpr std::size_t kNameRoom = 200;
+constexpr std::size_t kTempHexDigits = 6;
+
+std::string TemporaryPrefix(const std::string& target) {
+  return "." + BaseName(target).substr(0, kNameRoom) + ".~";
+}
+
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f'); }
+
+// Whether `entry` is a name that TemporaryPrefix(target) + a pid and a suffix make: nothing of
+// another shape, such as a user's own hidden file, is ever taken for one.
+bool IsTemporaryName(std::string_view entry, std::string_view prefix) {
+  if (entry.size() <= prefix.size() || entry.substr(0, prefix.size()) != prefix) return false;
+  const std::string_view rest = entry.substr(prefix.size());
+  const std::size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 10) return false;
+  if (!std::all_of(rest.begin(), rest.begin() + dash, IsDigit)) return false;
+  const std::string_view suffix = rest.substr(dash + 1);
+  return suffix.size() == kTempHexDigits && std::all_of(suffix.begin(), suffix.end(), IsHexDigit);
+}
+
+// Whether `name` in `dir` is still the file open at `fd`: an unlink or a rename may have taken
+// the name away since it was opened.
+bool StillNamed(int dir, const char* name, int fd) {
+  struct stat by_fd;
+  struct stat by_name;
+  return ::fstat(fd, &by_fd) == 0 && by_fd.st_nlink > 0 &&
+         ::fstatat(dir, name, &by_name, AT_SYMLINK_NOFOLLOW) == 0 &&
+         by_name.st_dev == by_fd.st_dev && by_name.st_ino == by_fd.st_ino;
+}
+
+// Removes the temporary files of `target` that no writer holds locked, which saves killed part
+// way have left; `own` (a bare name) is the caller's. Each is removed only while it is locked
+// here and its name is still the file locked. A writer locks its file only after making it, so
+// one that loses its new file in that moment finds it unnamed and makes another; a file whose
+// lock cannot be taken, or a file system without locks, keeps its temporary files.
+void RemoveStaleTemporaries(const std::string& target, const std::string& own) {
+  const std::string prefix = TemporaryPrefix(target);
+  const std::string directory = DirectoryPrefix(target);
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return;
+  const int dir_fd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTemporaryName(entry->d_name, prefix) || own == entry->d_name) continue;
+    // Some network file systems lock only what is open for writing.
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::openat(dir_fd, entry->d_name, O_RDWR | flags);
+    if (fd < 0 && MayNotWrite(errno)) fd = ::openat(dir_fd, entry->d_name, O_RDONLY | flags);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        StillNamed(dir_fd, entry->d_name, fd)) {
+      ::unlinkat(dir_fd, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
 bool FileReplacement::Create(const std::string& target, const struct stat* old) {
   Abandon();
-  // The temporary name is hidden, and its own ending keeps it out of a listing of "*.QBS"; the
-  // part of the target's name it carries is cut to leave room for the suffix within the
-  // longest name a directory takes.
-  constexpr std::size_t kNameRoom = 200;
-  const std::string stem = DirectoryPrefix(target) + "." + BaseName(target).substr(0, kNameRoom);
+  const std::string prefix = TemporaryPrefix(target);
+  const std::string directory = DirectoryPrefix(target);
+  const std::string pid = std::to_string(::getpid());
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const unsigned long mix = (static_cast<unsigned long>(now.tv_nsec) * 2654435761ul) ^
-                              (static_cast<unsigned long>(::getpid()) << 20) ^ ++counter;
-    char suffix[16];
-    char* const end = std::to_chars(suffix, suffix + sizeof suffix, mix & 0xFFFFFF, 16).ptr;
-    const std::string name =
-        stem + ".~" + std::string(suffix, static_cast<std::size_t>(end - suffix));
+    const unsigned long mix = (static_cast<unsigned long>(now.tv_nsec) * 2654435761ul) ^ ++counter;
+    char suffix[kTempHexDigits + 1];
+    const unsigned long bits = mix & ((1ul << (4 * kTempHexDigits)) - 1);
+    for (std::size_t i = 0; i < kTempHexDigits; ++i) {
+      suffix[i] = "0123456789abcdef"[(bits >> (4 * (kTempHexDigits - 1 - i))) & 0xF];
+    }
+    suffix[kTempHexDigits] = '\0';
+    const std::string base = prefix + pid + "-" + suffix;
+    const std::string name = directory + base;
     // 0666 gives a new file the mode the umask leaves, as any new file gets.
     const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return false;
+    // Taken at once: until it is held, another instance may take the new file for one that a
+    // killed save left and remove it, and then it is made anew. A file system without locks
+    // gives no lock, and its temporary files are then never taken for stale ones either.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ::close(fd);
+      continue;
+    }
+    if (!StillNamed(AT_FDCWD, name.c_str(), fd)) {
+      ::close(fd);
+      continue;
+    }
     if (old != nullptr) {
       // The owner first, since a change of owner clears the set-id bits. Another owner's file
       // can be given back to its owner only by root; otherwise the new file stays ours.
@@ -504,8 +584,11 @@ bool FileReplacement::Create(const std::string& target, const struct stat* old) 
       ::fchmod(fd, old->st_mode & 07777);
     }
     fd_ = fd;
+    source_ = -1;
+    rewritten_end_ = 0;
     temp_name_ = name;
     target_name_ = target;
+    RemoveStaleTemporaries(target, base);
     return true;
   }
   errno = EEXIST;
@@ -515,28 +598,52 @@ bool FileReplacement::Create(const std::string& target, const struct stat* old) 
 bool FileReplacement::Begin(int source, const std::string& target) {
   struct stat st;
   if (::fstat(source, &st) != 0 || !Create(target, &st)) return false;
-  std::vector<std::uint8_t> buffer(1 << 16);
-  for (std::int64_t offset = 0;;) {
-    const std::int64_t n = ReadAt(source, buffer.data(), buffer.size(), offset);
-    if (n == 0) return true;
-    if (n < 0 || !WriteAt(fd_, buffer.data(), static_cast<std::size_t>(n), offset)) {
-      const int error = errno;
-      Abandon();
-      errno = error;
-      return false;
-    }
-    offset += n;
+  source_ = source;
+  return true;
+}
+
+// The old bytes from the end of those rewritten up to `end`, as far as the old file reaches.
+bool FileReplacement::CopyOldBytes(std::int64_t end) {
+  std::vector<std::uint8_t> buffer(
+      static_cast<std::size_t>(std::min<std::int64_t>(end - rewritten_end_, 1 << 16)));
+  while (rewritten_end_ < end) {
+    const auto want =
+        static_cast<std::size_t>(std::min<std::int64_t>(end - rewritten_end_, 1 << 16));
+    const std::int64_t n = ReadAt(source_, buffer.data(), want, rewritten_end_);
+    if (n < 0) return false;
+    if (n == 0) break;  // past the old end the new file has a gap, which reads as zeros
+    if (!WriteAt(fd_, buffer.data(), static_cast<std::size_t>(n), rewritten_end_)) return false;
+    rewritten_end_ += n;
   }
+  rewritten_end_ = end;
+  return true;
+}
+
+bool FileReplacement::Write(const std::uint8_t* data, std::size_t size, std::int64_t offset) {
+  if (source_ >= 0 && offset > rewritten_end_ && !CopyOldBytes(offset)) return false;
+  if (!WriteAt(fd_, data, size, offset)) return false;
+  rewritten_end_ = std::max(rewritten_end_, offset + static_cast<std::int64_t>(size));
+  return true;
+}
+
+std::int64_t FileReplacement::Read(std::uint8_t* data, std::size_t size, std::int64_t offset) {
+  const auto own = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(rewritten_end_ - offset, 0, static_cast<std::int64_t>(size)));
+  const std::int64_t n = ReadAt(fd_, data, own, offset);
+  if (n < 0 || own == size || source_ < 0) return n;
+  const std::int64_t rest = ReadAt(source_, data + own, size - own, offset + own);
+  return rest < 0 ? -1 : static_cast<std::int64_t>(own) + rest;
 }
 
 int FileReplacement::Commit() {
   if (fd_ < 0) return 0;
   int error = ::fsync(fd_) != 0 ? errno : 0;
-  if (const int close_error = CloseDescriptor(&fd_); error == 0) error = close_error;
+  // Renamed while it is still locked: once the lock is let go, another instance may take the
+  // temporary file for one that a killed save left.
   if (error == 0 && ::rename(temp_name_.c_str(), target_name_.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temp_name_.c_str());
-  } else {
+  if (error != 0) ::unlink(temp_name_.c_str());
+  if (const int close_error = CloseDescriptor(&fd_); error == 0) error = close_error;
+  if (error == 0) {
     // The new directory entry to disk as well. The file has been replaced whatever this says,
     // so a failure here is no failure of the save.
     const std::string prefix = DirectoryPrefix(target_name_);
@@ -547,6 +654,7 @@ int FileReplacement::Commit() {
       ::close(dir);
     }
   }
+  source_ = -1;
   temp_name_.clear();
   target_name_.clear();
   return error;
@@ -554,8 +662,9 @@ int FileReplacement::Commit() {
 
 void FileReplacement::Abandon() {
   if (fd_ < 0) return;
+  ::unlink(temp_name_.c_str());  // before the lock goes with the descriptor
   CloseDescriptor(&fd_);
-  ::unlink(temp_name_.c_str());
+  source_ = -1;
   temp_name_.clear();
   target_name_.clear();
 }
@@ -564,23 +673,42 @@ void FileReplacement::Abandon() {
 
 namespace {
 
-// The descriptor that the writes of a binary or record file go to: the temporary file, made at
-// the first write; or the file itself when its directory may not be added to (as it was always
-// written). -1 with errno set when the temporary file cannot be made.
-int WritingDescriptor(int fd, const std::string& target, bool* in_place,
-                      FileReplacement& replacement) {
-  if (replacement.Active()) return replacement.fd();
-  if (*in_place) return fd;
-  if (replacement.Begin(fd, target)) return replacement.fd();
-  if (!MayNotWrite(errno)) return -1;
-  *in_place = true;
-  return fd;
+// Writes `size` bytes at `offset` of a binary or record file: to its temporary file, made at
+// the first write; or to the file itself when it is a device, or when its directory may not be
+// added to (as it was always written), with `*written_end` kept as the end of those writes.
+// False with errno set when the write, or the making of the temporary file, fails.
+bool WriteForSave(int fd, const std::string& target, bool* in_place, std::int64_t* written_end,
+                  FileReplacement& replacement, const std::uint8_t* data, std::size_t size,
+                  std::int64_t offset) {
+  if (!replacement.Active() && !*in_place) {
+    if (!replacement.Begin(fd, target)) {
+      if (!MayNotWrite(errno)) return false;
+      *in_place = true;
+    }
+  }
+  if (replacement.Active()) return replacement.Write(data, size, offset);
+  if (!WriteAt(fd, data, size, offset)) return false;
+  *written_end = std::max(*written_end, offset + static_cast<std::int64_t>(size));
+  return true;
 }
 
-// Closes a binary or record file, putting the temporary file of its writes in its place.
-// Returns the errno of the first step that failed, 0 when all went well.
-int CloseWritten(int* fd, FileReplacement& replacement) {
-  const int error = replacement.Commit();
+// Reads as ReadAt() does, what has been written so far included.
+std::int64_t ReadForSave(int fd, FileReplacement& replacement, std::uint8_t* data, std::size_t size,
+                         std::int64_t offset) {
+  return replacement.Active() ? replacement.Read(data, size, offset)
+                              : ReadAt(fd, data, size, offset);
+}
+
+// Closes a binary or record file, putting the temporary file of its writes in its place, or
+// cutting a regular file written in place after `written_end` (none when 0) as the temporary
+// file would have ended. Returns the errno of the first step that failed, 0 when all went well.
+int CloseWritten(int* fd, std::int64_t written_end, FileReplacement& replacement) {
+  int error = replacement.Commit();
+  struct stat st;
+  if (error == 0 && *fd >= 0 && written_end > 0 && ::fstat(*fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      st.st_size > written_end && ::ftruncate(*fd, static_cast<off_t>(written_end)) != 0) {
+    error = errno;
+  }
   const int close_error = CloseDescriptor(fd);
   return error != 0 ? error : close_error;
 }
@@ -592,6 +720,7 @@ bool BinaryFile::Open(const std::string& name) {
   const Opened opened = OpenByName(name, Access::kReadWrite, errors_);
   fd_ = opened.fd;
   writable_ = opened.writable;
+  in_place_ = opened.device;
   if (IsOpen()) target_name_ = FollowLinks(name);
   return IsOpen();
 }
@@ -606,8 +735,7 @@ std::int16_t BinaryFile::ReadWord(std::int64_t position) {
     return 0;
   }
   std::uint8_t bytes[2] = {0, 0};
-  const int fd = replacement_.Active() ? replacement_.fd() : fd_;
-  if (ReadAt(fd, bytes, 2, position - 1) < 0) {
+  if (ReadForSave(fd_, replacement_, bytes, 2, position - 1) < 0) {
     errors_.Raise(FileErrorCode(errno));
     return 0;
   }
@@ -629,11 +757,11 @@ void BinaryFile::WriteWord(std::int64_t position, std::int16_t value) {
     errors_.Raise(kPermissionDenied);
     return;
   }
-  const int fd = WritingDescriptor(fd_, target_name_, &in_place_, replacement_);
   const auto word = static_cast<std::uint16_t>(value);
   const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(word & 0xFF),
                                  static_cast<std::uint8_t>(word >> 8)};
-  if (fd < 0 || !WriteAt(fd, bytes, 2, position - 1)) {
+  if (!WriteForSave(fd_, target_name_, &in_place_, &written_end_, replacement_, bytes, 2,
+                    position - 1)) {
     const int code = FileErrorCode(errno);
     replacement_.Abandon();
     errors_.Raise(code);
@@ -644,10 +772,10 @@ void BinaryFile::WriteWord(std::int64_t position, std::int16_t value) {
 
 void BinaryFile::Close() {
   const bool failed = failed_;
+  const int error = CloseWritten(&fd_, failed ? 0 : written_end_, replacement_);
   failed_ = in_place_ = false;
-  if (const int error = CloseWritten(&fd_, replacement_); error != 0 && !failed) {
-    errors_.Raise(FileErrorCode(error));
-  }
+  written_end_ = 0;
+  if (error != 0 && !failed) errors_.Raise(FileErrorCode(error));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -662,6 +790,7 @@ bool RecordFile::Open(const std::string& name, int record_length) {
   const Opened opened = OpenByName(name, Access::kReadWrite, errors_);
   fd_ = opened.fd;
   writable_ = opened.writable;
+  in_place_ = opened.device;
   if (IsOpen()) target_name_ = FollowLinks(name);
   return IsOpen();
 }
@@ -677,8 +806,7 @@ std::vector<std::uint8_t> RecordFile::Read(int record_number) {
     return record;
   }
   const std::int64_t offset = static_cast<std::int64_t>(record_number - 1) * record_length_;
-  const int fd = replacement_.Active() ? replacement_.fd() : fd_;
-  if (ReadAt(fd, record.data(), record.size(), offset) < 0) {
+  if (ReadForSave(fd_, replacement_, record.data(), record.size(), offset) < 0) {
     const int code = FileErrorCode(errno);
     std::fill(record.begin(), record.end(), 0);
     errors_.Raise(code);
@@ -704,8 +832,8 @@ void RecordFile::Write(int record_number, std::span<const std::uint8_t> data) {
   std::vector<std::uint8_t> record(static_cast<std::size_t>(record_length_), 0);
   std::copy(data.begin(), data.end(), record.begin());
   const std::int64_t offset = static_cast<std::int64_t>(record_number - 1) * record_length_;
-  const int fd = WritingDescriptor(fd_, target_name_, &in_place_, replacement_);
-  if (fd < 0 || !WriteAt(fd, record.data(), record.size(), offset)) {
+  if (!WriteForSave(fd_, target_name_, &in_place_, &written_end_, replacement_, record.data(),
+                    record.size(), offset)) {
     const int code = FileErrorCode(errno);
     replacement_.Abandon();
     errors_.Raise(code);
@@ -716,10 +844,10 @@ void RecordFile::Write(int record_number, std::span<const std::uint8_t> data) {
 
 void RecordFile::Close() {
   const bool failed = failed_;
+  const int error = CloseWritten(&fd_, failed ? 0 : written_end_, replacement_);
   failed_ = in_place_ = false;
-  if (const int error = CloseWritten(&fd_, replacement_); error != 0 && !failed) {
-    errors_.Raise(FileErrorCode(error));
-  }
+  written_end_ = 0;
+  if (error != 0 && !failed) errors_.Raise(FileErrorCode(error));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -797,7 +925,7 @@ void TextOutput::EndLine() { Put("\r\n"); }
 void TextOutput::Close() {
   if (failed_) replacement_.Abandon();
   // Some file systems (network ones, quotas) report a lost write only at the fsync or close.
-  const int error = CloseWritten(&fd_, replacement_);
+  const int error = CloseWritten(&fd_, 0, replacement_);
   if (error != 0 && !failed_) errors_.Raise(FileErrorCode(error));
   failed_ = false;
 }

@@ -14,8 +14,13 @@
 // file is closed with every byte written. A save that fails leaves the old file as it was, and
 // after the first failure the rest of that save is dropped without a further report: the user
 // hears of it once. A name that is a symbolic link keeps its link (the file it points to is
-// replaced); a character device such as /dev/null is written in place; and where the directory
-// may not be added to but the file may be written, the file is written in place as well.
+// replaced); a character device such as /dev/null, also through a link, is written in place;
+// and where the directory may not be added to but the file may be written, the file is written
+// in place as well.
+//
+// A binary or record file that is written ends with the last byte written: the bytes before it
+// that were not written keep what the file held, and nothing after it is kept, so that a save
+// of a format of N bytes leaves N bytes whatever size the old file had.
 //
 // Codes, besides those of FileErrorCode:
 //   64  an operation on a file that is not open (a failed open included); Close() of a file
@@ -24,8 +29,8 @@
 //   52  an empty name or one with a NUL byte in it;
 //   5   a byte position or record number below 1, a record length outside 1..32767, or more
 //       data than one record holds;
-//   75  a directory, or any other object that is neither a regular file nor (for text output
-//       only) a character device such as /dev/null;
+//   75  a directory, or any other object that is neither a regular file nor (for writing) a
+//       character device such as /dev/null;
 //   76  an open whose name has a directory part that does not exist;
 //   13  a text field that is not a number; 6 a number too large (or, for ReadInteger, outside
 //       16 bits); 62 reading past the end of a text file.
@@ -81,8 +86,14 @@ std::optional<std::string> ReadTextFile(const std::string& name, std::size_t lim
                                         ErrorReporter& errors);
 
 // The temporary file that a file being written goes to until Commit() puts it in the file's
-// place. A binary or record file makes it at its first write, as a copy of the file, and then
-// reads and writes it; a text output makes it empty.
+// place. A binary or record file makes it at its first write, and reads and writes it; a text
+// output makes it empty.
+//
+// Its name is the file's own with a dot before it and ".~PID-XXXXXX" after it (the writer's
+// process id, six hex digits), and the writer holds a lock on it (flock) from its making to its
+// rename or removal. One whose lock can be taken was left by a writer that is gone, a save
+// killed part way: each Create removes those of the same file, and never one that another
+// running instance still holds.
 class FileReplacement {
  public:
   FileReplacement() = default;
@@ -93,18 +104,31 @@ class FileReplacement {
   // An empty temporary file beside `target`, with the mode of `old` (the target's status) or,
   // for a new file, the mode a new file gets. False with errno set when it cannot be made.
   bool Create(const std::string& target, const struct stat* old);
-  // The same holding the bytes of `source`, an open descriptor of the target.
+  // The same for a file rewritten in part: `source`, an open descriptor of the target, gives
+  // the mode, and the old bytes below each write as Write() reaches them. Nothing above the
+  // last byte written is copied, so a huge old file costs neither time nor room.
   bool Begin(int source, const std::string& target);
   bool Active() const { return fd_ >= 0; }
   int fd() const { return fd_; }
+  // Writes all of `size` bytes at `offset`, or returns false with errno set.
+  bool Write(const std::uint8_t* data, std::size_t size, std::int64_t offset);
+  // Reads `size` bytes at `offset`: below the end of the writes what the temporary file holds,
+  // above it the old file's bytes; bytes that neither holds are left as they are. -1 with errno
+  // set when a read fails.
+  std::int64_t Read(std::uint8_t* data, std::size_t size, std::int64_t offset);
   // Its bytes to disk, then the rename over the target. 0, or the errno of the step that
-  // failed, when the temporary file is removed and the target left as it was.
+  // failed, when the temporary file is removed and the target left as it was (a close that
+  // fails after the rename is told as well, though the target has been replaced).
   int Commit();
   // Removes the temporary file; the target stays as it was.
   void Abandon();
 
  private:
+  bool CopyOldBytes(std::int64_t end);
+
   int fd_ = -1;
+  int source_ = -1;                 // the target as it was, for Begin()'s partial rewrites
+  std::int64_t rewritten_end_ = 0;  // the bytes below this are the temporary file's own
   std::string temp_name_;
   std::string target_name_;
 };
@@ -133,6 +157,7 @@ class BinaryFile {
   bool writable_ = false;
   bool failed_ = false;
   bool in_place_ = false;
+  std::int64_t written_end_ = 0;  // of the writes in place, where the file is cut at Close()
   std::string target_name_;
   FileReplacement replacement_;
 };
@@ -164,6 +189,7 @@ class RecordFile {
   bool writable_ = false;
   bool failed_ = false;
   bool in_place_ = false;
+  std::int64_t written_end_ = 0;  // of the writes in place, where the file is cut at Close()
   int record_length_ = 0;
   std::string target_name_;
   FileReplacement replacement_;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -331,38 +332,44 @@ TEST_F(FilesTest, FullDiskIsReportedOnceAndTheRestDropped) {
 }
 
 // The three ways of writing a file, each writing `bytes` (of an even length) from the start as
-// a caller saves: open, write, close.
+// a caller saves: open, write, close. start() stops before the close, which the function it
+// gives does, so that a test can act while the save is under way.
 struct Writer {
+  using Finish = std::function<void()>;
   const char* label;
-  std::function<void(ErrorReporter&, const std::string&, const std::string&)> save;
+  std::function<Finish(ErrorReporter&, const std::string&, const std::string&)> start;
+
+  void save(ErrorReporter& errors, const std::string& name, const std::string& bytes) const {
+    start(errors, name, bytes)();
+  }
 };
 
 const std::vector<Writer>& Writers() {
   static const std::vector<Writer> kWriters = {
       {"binary",
        [](ErrorReporter& e, const std::string& name, const std::string& bytes) {
-         BinaryFile file(e);
-         file.Open(name);
+         auto file = std::make_shared<BinaryFile>(e);
+         file->Open(name);
          for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
            const auto word = static_cast<std::uint16_t>(
                static_cast<std::uint8_t>(bytes[i]) | static_cast<std::uint8_t>(bytes[i + 1]) << 8);
-           file.WriteWord(static_cast<std::int64_t>(i) + 1, static_cast<std::int16_t>(word));
+           file->WriteWord(static_cast<std::int64_t>(i) + 1, static_cast<std::int16_t>(word));
          }
-         file.Close();
+         return Writer::Finish([file] { file->Close(); });
        }},
       {"record",
        [](ErrorReporter& e, const std::string& name, const std::string& bytes) {
-         RecordFile file(e);
-         file.Open(name, static_cast<int>(bytes.size()));
-         file.Write(1, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-         file.Close();
+         auto file = std::make_shared<RecordFile>(e);
+         file->Open(name, static_cast<int>(bytes.size()));
+         file->Write(1, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+         return Writer::Finish([file] { file->Close(); });
        }},
       {"text output",
        [](ErrorReporter& e, const std::string& name, const std::string& bytes) {
-         TextOutput file(e);
-         file.Open(name);
-         file.Print(bytes);
-         file.Close();
+         auto file = std::make_shared<TextOutput>(e);
+         file->Open(name);
+         file->Print(bytes);
+         return Writer::Finish([file] { file->Close(); });
        }},
   };
   return kWriters;
@@ -389,9 +396,8 @@ TEST_F(FilesTest, SaveReplacesTheFileWholeAndKeepsItsMode) {
     WriteBytes(name, "the old content");
     ::chmod(name.c_str(), 0604);
     writer.save(errors_, name, "NEW!");
-    // A binary or record file keeps the bytes after those written; a text file is all new.
-    const bool text = std::string(writer.label) == "text output";
-    EXPECT_EQ(ReadBytes(name), text ? "NEW!" : "NEW!old content") << writer.label;
+    // Nothing after the bytes written is kept, as a format of four bytes holds nothing there.
+    EXPECT_EQ(ReadBytes(name), "NEW!") << writer.label;
     EXPECT_EQ(fs::status(name).permissions(), static_cast<fs::perms>(0604)) << writer.label;
   }
   EXPECT_TRUE(TakeCodes().empty());
@@ -483,19 +489,198 @@ TEST_F(FilesTest, SaveThroughASymbolicLinkReplacesTheFileItPointsTo) {
   EXPECT_EQ(Entries(Path("real")).size(), 3u);
 }
 
-TEST_F(FilesTest, DevicesAreWrittenInPlace) {
-  for (const char* device : {"/dev/null", "/dev/full"}) {
-    if (!fs::exists(device)) continue;
-    fs::create_symlink(device, Path("DEVICE"));
-    TextOutput file(errors_);
-    ASSERT_TRUE(file.Open(Path("DEVICE"))) << device;
-    file.Print("x");
-    file.Close();
-    EXPECT_TRUE(fs::is_character_file(device)) << device;
-    EXPECT_TRUE(fs::is_symlink(Path("DEVICE"))) << device;
-    fs::remove(Path("DEVICE"));
+TEST_F(FilesTest, DevicesAreWrittenInPlaceAlsoThroughALink) {
+  struct Case {
+    const char* device;
+    std::vector<int> codes;
+  };
+  for (const Case& c : {Case{"/dev/null", {}}, Case{"/dev/full", {kDiskFull}}}) {
+    if (!fs::exists(c.device)) continue;
+    for (const std::string& name : {std::string(c.device), Path("DEVICE")}) {
+      if (name != c.device) fs::create_symlink(c.device, name);
+      for (const Writer& writer : Writers()) {
+        writer.save(errors_, name, "xy");
+        EXPECT_EQ(TakeCodes(), c.codes) << writer.label << " " << name;
+      }
+      // Read as an empty file: the settings files then give the defaults.
+      BinaryFile file(errors_);
+      EXPECT_TRUE(file.Open(name)) << name;
+      EXPECT_EQ(file.ReadWord(1), 0) << name;
+      file.Close();
+      EXPECT_TRUE(TakeCodes().empty()) << name;
+      EXPECT_TRUE(fs::is_character_file(c.device)) << c.device;
+      if (name != c.device) {
+        EXPECT_TRUE(fs::is_symlink(name)) << c.device;
+        fs::remove(name);
+      }
+    }
   }
   EXPECT_EQ(Entries(dir_), std::vector<std::string>{});
+}
+
+// The disk room a file takes, in bytes.
+std::int64_t DiskUse(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_blocks) * 512 : -1;
+}
+
+TEST_F(FilesTest, SaveOverAHugeFileWritesOnlyWhatTheFormatHolds) {
+  constexpr std::int64_t kHuge = std::int64_t{1} << 30;
+  // Sparse: the room it takes is that of its first and last blocks; a save that copied it
+  // would take a gigabyte.
+  const auto make_huge = [](const std::string& path) {
+    WriteBytes(path, "old bytes");
+    std::ofstream(path, std::ios::binary | std::ios::in).seekp(kHuge - 4) << "tail";
+    return fs::file_size(path) == static_cast<std::uintmax_t>(kHuge);
+  };
+  for (const Writer& writer : Writers()) {
+    const std::string name = Path(writer.label);
+    if (!make_huge(name)) GTEST_SKIP() << "no sparse files here";
+    writer.save(errors_, name, std::string(24, 's'));
+    EXPECT_EQ(ReadBytes(name), std::string(24, 's')) << writer.label;
+    EXPECT_LE(DiskUse(name), 64 * 1024) << writer.label;
+  }
+  EXPECT_TRUE(TakeCodes().empty());
+  EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"binary", "record", "text output"}));
+
+  // Where the directory may not be added to, the file is written in place and cut after the
+  // bytes written, as the temporary file would have ended.
+  ASSERT_TRUE(make_huge(Path("record")));
+  ::chmod(dir_.c_str(), 0755);
+  ::chmod(Path("record").c_str(), 0666);
+  ExpectWithoutPrivileges([this] {
+    ErrorReporter errors;
+    int codes = 0;
+    errors.SetHandler([&codes](int) { ++codes; });
+    ::chmod(dir_.c_str(), 0555);  // fails as another user; the directory is root's already
+    Writers()[1].save(errors, Path("record"), std::string(6, 'r'));
+    if (codes != 0) return std::string("an error");
+    if (ReadBytes(Path("record")) != std::string(6, 'r')) return std::string("not written");
+    if (DiskUse(Path("record")) > 64 * 1024) return std::string("not cut");
+    return std::string();
+  });
+}
+
+// A save that another process began and that is still under way, or that was killed in its
+// course (`kill`), as seen from here. The child stops between the writing and the close until
+// Finish().
+class SaveElsewhere {
+ public:
+  SaveElsewhere(const Writer& writer, const std::string& name, const std::string& bytes) {
+    int ready[2];
+    int go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ErrorReporter errors;
+      bool failed = false;
+      errors.SetHandler([&failed](int) { failed = true; });
+      const Writer::Finish finish = writer.start(errors, name, bytes);
+      char byte = 'r';
+      if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) ::_exit(2);
+      finish();
+      ::_exit(failed ? 1 : 0);
+    }
+    char byte = 0;
+    if (pid_ < 0 || ::read(ready[0], &byte, 1) != 1) pid_ = -1;
+    go_ = go[1];
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ::close(go[0]);
+  }
+  ~SaveElsewhere() {
+    if (pid_ > 0) Kill();
+    if (go_ >= 0) ::close(go_);
+  }
+  bool Started() const { return pid_ > 0; }
+  // The child's exit status: 0 when its save was done without an error.
+  int Finish() {
+    const char byte = 'g';
+    if (::write(go_, &byte, 1) != 1) return -1;
+    return Wait();
+  }
+  void Kill() {
+    ::kill(pid_, SIGKILL);
+    Wait();
+  }
+
+ private:
+  int Wait() {
+    int status = 0;
+    if (::waitpid(std::exchange(pid_, -1), &status, 0) < 0) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  pid_t pid_ = -1;
+  int go_ = -1;
+};
+
+// Hidden names that are no temporary files of a saved file, and that stay whatever happens.
+const std::vector<std::string> kNoTemporaries = {".record.~", ".record.~12-abcdeg",
+                                                 ".record.~x-abcdef", ".other.~12-abcdef",
+                                                 ".record.~12-abcdef.QBS"};
+
+// The temporary files of `name` (a bare name) in `dir`.
+std::vector<std::string> TemporariesOf(const std::string& dir, const std::string& name) {
+  std::vector<std::string> found;
+  for (const std::string& entry : Entries(dir)) {
+    if (entry.rfind("." + name + ".~", 0) == 0 &&
+        std::find(kNoTemporaries.begin(), kNoTemporaries.end(), entry) == kNoTemporaries.end()) {
+      found.push_back(entry);
+    }
+  }
+  return found;
+}
+
+TEST_F(FilesTest, AKilledSavesTemporaryFilesGoAtTheNextSaveAndALiveOneStays) {
+  for (const std::string& other : kNoTemporaries) WriteBytes(Path(other), "mine");
+  for (const Writer& writer : Writers()) {
+    const std::string name = Path(writer.label);
+    // Each save removes what the kills before it left: they do not pile up.
+    for (int i = 0; i < 3; ++i) {
+      SaveElsewhere killed(writer, name, "lost");
+      ASSERT_TRUE(killed.Started());
+      killed.Kill();
+    }
+    const std::vector<std::string> killed_files = TemporariesOf(dir_, writer.label);
+    EXPECT_EQ(killed_files.size(), 1u) << writer.label;
+
+    SaveElsewhere live(writer, name, "live");
+    ASSERT_TRUE(live.Started());
+    const std::vector<std::string> live_files = TemporariesOf(dir_, writer.label);
+    ASSERT_EQ(live_files.size(), 1u) << writer.label;
+    EXPECT_NE(live_files, killed_files) << writer.label;
+    {
+      SaveElsewhere killed(writer, name, "lost");  // beside the live one
+      ASSERT_TRUE(killed.Started());
+    }
+    EXPECT_EQ(TemporariesOf(dir_, writer.label).size(), 2u) << writer.label;
+    writer.save(errors_, name, "here");
+    EXPECT_EQ(ReadBytes(name), "here") << writer.label;
+    // The killed save's file is gone, the live one's is not.
+    EXPECT_EQ(TemporariesOf(dir_, writer.label), live_files) << writer.label;
+    EXPECT_EQ(live.Finish(), 0) << writer.label;
+    EXPECT_EQ(ReadBytes(name), "live") << writer.label;
+    EXPECT_TRUE(TemporariesOf(dir_, writer.label).empty()) << writer.label;
+  }
+  EXPECT_TRUE(TakeCodes().empty());
+  for (const std::string& other : kNoTemporaries) EXPECT_TRUE(fs::exists(Path(other))) << other;
+}
+
+TEST_F(FilesTest, ASaveWhoseRenameFailsLeavesNoTemporaryFile) {
+  for (const Writer& writer : Writers()) {
+    const std::string name = Path(writer.label);
+    const Writer::Finish finish = writer.start(errors_, name, "new!");
+    // A directory with something in it takes the file's place while it is written: no file
+    // can be renamed over it.
+    fs::remove(name);
+    fs::create_directories(Path(std::string(writer.label) + "/inside"));
+    finish();
+    EXPECT_EQ(TakeCodes(), std::vector<int>{kPathFileAccessError}) << writer.label;
+    EXPECT_TRUE(TemporariesOf(dir_, writer.label).empty()) << writer.label;
+    EXPECT_TRUE(fs::is_directory(Path(std::string(writer.label) + "/inside"))) << writer.label;
+  }
+  EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"binary", "record", "text output"}));
 }
 
 TEST_F(FilesTest, NamesAreFoundWhateverTheCaseOfTheirLetters) {
