@@ -26,6 +26,7 @@ void PrintUsage(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qv::IgnoreBrokenPipes();
   const qv::ProgramStart start =
       qv::ReadCommandLine({"quorvinta-headless", QV_VERSION, qv::RunnerOptions(), PrintUsage}, argc,
                           argv, std::cout, std::cerr);

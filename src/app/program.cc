@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <csignal>
+
 #include "game/game.h"
 #include "shell/main_menu.h"
 
@@ -15,5 +17,7 @@ namespace qv {
     throw;
   }
 }
+
+void IgnoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace qv

@@ -10,4 +10,10 @@ namespace qv {
 // above 0 makes "Deep thought" search that many milliseconds a move (Game::strong_ms).
 [[noreturn]] void RunProgram(Platform& platform, bool save_on_close, int strong_ms = 0);
 
+// A write to a pipe that nobody reads any more (a closed terminal, `| head`) fails with EPIPE
+// instead of ending the program by SIGPIPE, so that no write to standard output or standard
+// error can end the game and lose its settings. Each program calls it before it writes
+// anything; a program the game starts gets the default action back (the command shell).
+void IgnoreBrokenPipes();
+
 }  // namespace qv

@@ -48,6 +48,7 @@ void PrintUsage(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qv::IgnoreBrokenPipes();
   const qv::ProgramStart start = qv::ReadCommandLine(
       {"quorvinta", QV_VERSION, qv::GameOptions(), PrintUsage}, argc, argv, std::cout, std::cerr);
   if (start.exit_status) return *start.exit_status;
