@@ -18,25 +18,34 @@ constexpr std::size_t kGameHistoryLimit = 64 * 1024;
 constexpr std::size_t kSavedGameLimit = 8 * 1024;
 constexpr int kSavedGameLines = 4 + kLevels * kCellsPerLevel;
 
-// The lines of a text, each ended by LF or CR LF. Whatever follows the last line end is a line
-// of its own that has no end, which the readers refuse.
+// The lines of a text, each ended by LF or CR LF. Whatever follows the last line end is a last
+// line of its own: an editor may well have dropped the end of the file's final line.
 class Lines {
  public:
   explicit Lines(std::string_view text) : text_(text) {}
 
-  // The next line without its end; false when the text is used up or the line has no end.
+  // The next line without its end; false when the text is used up.
   bool Next(std::string_view* line) {
     if (at_ >= text_.size()) return false;
-    const std::size_t end = text_.find('\n', at_);
-    if (end == std::string_view::npos) return false;
+    std::size_t end = text_.find('\n', at_);
+    if (end == std::string_view::npos) end = text_.size();
     std::size_t stop = end;
     if (stop > at_ && text_[stop - 1] == '\r') --stop;
     *line = text_.substr(at_, stop - at_);
+    cut_ = end == text_.size();
     at_ = end + 1;
     ++number_;
     return true;
   }
   bool AtEnd() const { return at_ >= text_.size(); }
+  // A fault found in the last line read, when that line had no end, is told as the file
+  // ending early: most likely the file was cut off inside the line.
+  GameFileReading Told(GameFileReading reading) const {
+    if (!reading.game && cut_ && reading.line == number_ && number_ > 1) {
+      reading.fault = "file ends early";
+    }
+    return reading;
+  }
   // The line last read, or the one that could not be.
   int Number() const { return number_; }
   int Upcoming() const { return number_ + 1; }
@@ -45,6 +54,7 @@ class Lines {
   std::string_view text_;
   std::size_t at_ = 0;
   int number_ = 0;
+  bool cut_ = false;
 };
 
 // A whole decimal number: an optional minus sign, then digits without a leading zero ("0" itself
@@ -89,7 +99,11 @@ class HistoryReader {
  public:
   explicit HistoryReader(std::string_view text) : lines_(text) {}
 
-  GameFileReading Read() {
+  // The first line's faults say what the file is, the others where it went wrong.
+  GameFileReading Read() { return lines_.Told(ReadFields()); }
+
+ private:
+  GameFileReading ReadFields() {
     std::string_view line;
     if (!lines_.Next(&line) || line.substr(0, 13) != "QUORVINT.GAM ") {
       return Fault(1, "not a saved game");
@@ -145,16 +159,19 @@ class HistoryReader {
     if (!Field("state", &state)) return fault_;
     if (state != "playing" && state != "over") return Fault(lines_.Number(), "bad state");
     r.in_progress = state == "playing";
-    if (!lines_.Next(&line) || line != "end") return Fault(lines_.Number() + 1, "expected end");
+    if (!lines_.Next(&line)) return Fault(lines_.Upcoming(), "expected end");
+    if (line != "end") return Fault(lines_.Number(), "expected end");
     if (!lines_.AtEnd()) return Fault(lines_.Upcoming(), "text after the end");
 
     int bad_turn = 0;
     if (!ReplayRecord(r, &bad_turn)) return Fault(first_turn_line + bad_turn, "illegal move");
     if (r.turn_flag != player1_to_move) return Fault(to_move_line, "wrong side to move");
+    // No room is left for another turn, and a turn played all the same could not be kept: the
+    // game ends where its history does, as play ends it.
+    if (r.played >= MoveHistory::kCapacity) r.in_progress = false;
     return {std::move(r), 0, {}};
   }
 
- private:
   // The line "KEY VALUE"; sets fault_ when the next line is not that.
   bool Field(const std::string& key, std::string_view* value) {
     std::string_view line;
@@ -321,7 +338,7 @@ GameFileReading ParseSavedGame(std::string_view text) {
       v = WholeNumber(line.substr(first, last - first + 1), i < 4 ? low[i] : kEmpty,
                       i < 4 ? high[i] : kPlayer2);
     }
-    if (!v) return Fault(lines.Number(), "value out of range");
+    if (!v) return lines.Told(Fault(lines.Number(), "value out of range"));
     values[i] = *v;
   }
   if (!lines.AtEnd()) return Fault(lines.Upcoming(), "text after the end");
@@ -338,6 +355,17 @@ GameFileReading ParseSavedGame(std::string_view text) {
   int bad_turn = 0;
   ReplayRecord(r, &bad_turn);
   return {std::move(r), 0, {}};
+}
+
+std::string RefusalMessage(std::string_view name, const GameFileReading& reading) {
+  std::string where = std::string(name);
+  if (reading.line > 0) where += " line " + std::to_string(reading.line);
+  const std::string tail = ". Click either button.";
+  std::string message = "LOAD refused - " + where + ": " + reading.fault + tail;
+  if (message.size() <= kRefusalColumns) return message;
+  const std::string head = "Refused - " + where + ": ";
+  const std::size_t room = kRefusalColumns - std::min(kRefusalColumns, head.size() + tail.size());
+  return head + reading.fault.substr(0, room) + tail;
 }
 
 void SaveGameHistory(Game& game) {

@@ -2,6 +2,7 @@
 // The files of the game in play: SAVEGAME.QRV, one number a line, written by the play bar's SAVE;
 // and QUORVINT.GAM, the whole game with its history, written and read by the game menu.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,12 @@ GameFileReading ParseGameHistory(std::string_view text);
 
 // SAVEGAME.QRV's text: its position becomes the start of a game with no turns yet.
 GameFileReading ParseSavedGame(std::string_view text);
+
+// The status line's word on a file LOAD refused, at most kRefusalColumns long: "LOAD refused -
+// NAME line N: FAULT. Click either button.", or without its first word "LOAD " when that would
+// not fit the row; a fault longer still is cut, so that the line and the way on always show.
+inline constexpr std::size_t kRefusalColumns = 80;
+std::string RefusalMessage(std::string_view name, const GameFileReading& reading);
 
 // Plays the turns of `record` again from its start position and keeps the board after `played`
 // turns and the side to move then. False when a recorded move is not legal where it comes, with

@@ -99,10 +99,9 @@ class GameMenuScreen {
   // Says on the status line which file was refused and why, and waits for a click; nothing else
   // has changed.
   void Refuse(const std::string& name, const GameFileReading& reading) {
-    std::string message = "LOAD refused - " + name;
-    if (reading.line > 0) message += " line " + std::to_string(reading.line);
-    message += ": " + reading.fault + ". Click either button.";
-    message.resize(80, ' ');
+    std::string message = RefusalMessage(name, reading);
+    // Blanks to the end of the row, over whatever the status line held.
+    message.resize(kRefusalColumns, ' ');
     p_.Beep();
     {
       PointerHidden hidden(p_);

@@ -109,6 +109,16 @@ void PlayGame(Game& game) {
       PointerHidden hidden(p);
       ShowScores(game);
     }
+    // Only thousands of turns without a move fill the history. The game ends before a turn it
+    // could not keep: every move made is recorded, so that the history always leads to the
+    // board, and SAVE, BACK and AGAIN find the game as it was played. A game continued with no
+    // room left (a full history loaded, or replayed to its end) ends here too, before any move.
+    if (HistoryFull(game.history)) {
+      p.SetTextColor(14);
+      p.LocateText(s.status_row + 3, 30);
+      p.PrintText("Move history full.");
+      break;
+    }
 
     CellRef recorded = kNoCell;
     bool forfeited = false;
@@ -140,14 +150,6 @@ void PlayGame(Game& game) {
     if (forfeit_count > 1) break;
 
     RecordMove(game.history, recorded);
-    if (HistoryFull(game.history)) {
-      // Only thousands of turns without a move get here. The game ends on the position the
-      // history can still replay, rather than playing on with turns it cannot keep.
-      p.SetTextColor(14);
-      p.LocateText(s.status_row + 3, 30);
-      p.PrintText("Move history full.");
-      break;
-    }
     game.turn_flag = !game.turn_flag;
   }
   GameOver(game);

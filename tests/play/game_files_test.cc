@@ -123,8 +123,12 @@ TEST(GameHistoryTest, RefusesWhatIsNotExactlyAGame) {
       {replaced("to-move 2", "to-move 1"), 19, "wrong side to move"},
       {replaced("state playing", "state won"), 20, "bad state"},
       {good.substr(0, good.size() - 5), 21, "expected end"},
+      {replaced("\r\nend\r\n", "\r\nfin\r\n"), 21, "expected end"},
       {good.substr(0, good.find("played")), 18, "file ends early"},
-      {good.substr(0, good.size() - 2), 21, "expected end"},
+      // Cut off inside a line: that line is read, and its fault is the file's end.
+      {good.substr(0, good.find(first_move) + 5), 12, "file ends early"},
+      {good.substr(0, good.size() - 3), 21, "file ends early"},
+      {"QUORVINT.GAM", 1, "not a saved game"},
       {good + "x", 22, "text after the end"},
       {good + "\r\n", 22, "text after the end"},
       {std::string(70000, ' '), 0, "file too long"},
@@ -134,6 +138,88 @@ TEST(GameHistoryTest, RefusesWhatIsNotExactlyAGame) {
     EXPECT_FALSE(read.game) << c.fault;
     EXPECT_EQ(read.line, c.line) << c.fault;
     EXPECT_EQ(read.fault, c.fault) << c.line;
+  }
+}
+
+// A game of `turns` turns: the six of PlayedGame, then turns without a move, as thousands of
+// GIVEs make them; `played` of them lead to the position.
+GameRecord LongGame(int turns, int played, bool in_progress = true) {
+  GameRecord r = PlayedGame(GameType::kStandard, kFalse, 6, 6);
+  r.turns.resize(static_cast<size_t>(turns), kNoCell);
+  r.played = played;
+  r.in_progress = in_progress;
+  int bad_turn = 0;
+  EXPECT_TRUE(ReplayRecord(r, &bad_turn));
+  return r;
+}
+
+// A line without its line end is still a line: an editor that drops the last one loses nothing.
+TEST(GameHistoryTest, ReadsALastLineWithoutItsEnd) {
+  const std::string good = FormatGameHistory(PlayedGame(GameType::kStandard, kFalse, 6, 6));
+  std::string lf_only;
+  for (char c : good) {
+    if (c != '\r') lf_only += c;
+  }
+  for (const std::string& text : {good.substr(0, good.size() - 2), good.substr(0, good.size() - 1),
+                                  lf_only.substr(0, lf_only.size() - 1)}) {
+    const GameFileReading read = ParseGameHistory(text);
+    ASSERT_TRUE(read.game) << read.line << ": " << read.fault;
+    EXPECT_EQ(FormatGameHistory(*read.game), good);
+  }
+}
+
+// A history with no room left is a finished game, whatever its state line says: no turn could
+// be played on it that the history would keep.
+TEST(GameHistoryTest, AFullHistoryLoadsAsAFinishedGame) {
+  const struct {
+    int played;
+    bool in_progress;
+  } cases[] = {{MoveHistory::kCapacity, false},
+               {MoveHistory::kCapacity - 1, true},
+               {MoveHistory::kCapacity - 100, true}};
+  for (const auto& c : cases) {
+    const GameFileReading read =
+        ParseGameHistory(FormatGameHistory(LongGame(MoveHistory::kCapacity, c.played)));
+    ASSERT_TRUE(read.game) << read.line << ": " << read.fault;
+    EXPECT_EQ(read.game->in_progress, c.in_progress) << c.played;
+    EXPECT_EQ(read.game->played, c.played);
+  }
+}
+
+// The refusal fits the status line's 80 columns with the line, the fault and the way on whole,
+// at the last line a game file can have and for the longest fault the readers give.
+TEST(RefusalMessageTest, FitsItsRowWithLineFaultAndWayOn) {
+  std::string full = FormatGameHistory(LongGame(MoveHistory::kCapacity, MoveHistory::kCapacity));
+  full.replace(full.find("to-move "), 9, "to-move 3");
+  const GameFileReading read = ParseGameHistory(full);
+  ASSERT_FALSE(read.game);
+  EXPECT_EQ(read.line, 3014);
+  const struct {
+    std::string name;
+    GameFileReading reading;
+    std::string message;
+  } cases[] = {
+      {"QUORVINT.GAM", read,
+       "Refused - QUORVINT.GAM line 3014: to-move out of range. Click either button."},
+      {"quorvint.gam",
+       {std::nullopt, 16, "file ends early"},
+       "LOAD refused - quorvint.gam line 16: file ends early. Click either button."},
+      {"SAVEGAME.QRV",
+       {std::nullopt, 0, "file too long"},
+       "LOAD refused - SAVEGAME.QRV: file too long. Click either button."},
+      // 80 columns exactly still take the whole form.
+      {"QUORVINT.GAM",
+       {std::nullopt, 3014, "played out of range"},
+       "LOAD refused - QUORVINT.GAM line 3014: played out of range. Click either button."},
+      // A fault too long for any form is cut, the rest kept.
+      {"QUORVINT.GAM",
+       {std::nullopt, 30140, std::string(60, 'x')},
+       "Refused - QUORVINT.GAM line 30140: " + std::string(23, 'x') + ". Click either button."},
+  };
+  for (const auto& c : cases) {
+    const std::string message = RefusalMessage(c.name, c.reading);
+    EXPECT_EQ(message, c.message);
+    EXPECT_LE(message.size(), kRefusalColumns) << message;
   }
 }
 
@@ -185,6 +271,22 @@ TEST(SavedGameTest, RefusesValuesOutOfRangeAndFilesOfAnotherLength) {
     EXPECT_EQ(read.line, c.line);
     EXPECT_EQ(read.fault, c.fault) << c.line;
   }
+}
+
+TEST(SavedGameTest, ReadsALastLineWithoutItsEnd) {
+  const GameRecord played = PlayedGame(GameType::kMultiLevel, kFalse, 5, 5);
+  const std::string good = SavedGameText({2, 1, 4, 0}, played.board);
+  for (const std::string& text :
+       {good.substr(0, good.size() - 2), good.substr(0, good.size() - 3)}) {
+    const GameFileReading read = ParseSavedGame(text);
+    ASSERT_TRUE(read.game) << read.line << ": " << read.fault;
+    EXPECT_TRUE(read.game->board == played.board);
+  }
+  // Cut off before its value, the last line is the end of the file coming early.
+  const GameFileReading cut = ParseSavedGame(good.substr(0, good.size() - 4));
+  EXPECT_FALSE(cut.game);
+  EXPECT_EQ(cut.line, 430);
+  EXPECT_EQ(cut.fault, "file ends early");
 }
 
 // BACK against the computer takes back two turns, between two players one; the position is
