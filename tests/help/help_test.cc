@@ -168,6 +168,85 @@ TEST_F(HelpFixture, PagesShowTheirLinesOnEverySecondRow) {
   EXPECT_NE(Row(36), std::string(80, ' '));
 }
 
+// The rings of pixels around the window's edge, from one outside it to the first one inside the
+// inner frame: black, white, black, white, black. Text printed past the cells inside the frame,
+// or a clear of too wide a viewport, shows in them.
+std::string FrameFaults(const Framebuffer& f, int top, int bottom) {
+  std::string faults;
+  for (int k = -1; k <= 3; ++k) {
+    const int expected = (k == 0 || k == 2) ? 15 : 0;
+    auto check = [&](int x, int y) {
+      if (f.Pixel(x, y) != expected)
+        faults += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+    };
+    for (int x = 100 + k; x <= 540 - k; ++x) {
+      check(x, top + k);
+      check(x, bottom - k);
+    }
+    for (int y = top + k; y <= bottom - k; ++y) {
+      check(100 + k, y);
+      check(540 - k, y);
+    }
+  }
+  return faults.substr(0, 200);
+}
+
+// Every page, in both screen modes, shows its own lines and nothing else, in green on every
+// second row from the window's second, and the double frame stays whole around it.
+TEST_F(HelpFixture, EveryPageShowsExactlyItsLinesInsideAWholeFrame) {
+  const struct {
+    int topic;
+    size_t lines;
+    const char* first;
+    const char* last;
+  } pages[] = {
+      {2, 11, "Quorvinta is similar to the classic game of Othello",
+       "even 50 peices behind a good chance of winning."},
+      {3, 14, "The entire Quorvinta interface is based around the", "line just below the grid."},
+      {4, 8, "Standard single layer Quorvinta is played similar",
+       "the board is full or no one can make a legal move."},
+      {5, 8, "Multi Level Interactive (MLI) Quorvinta is played on", "directions of movement."},
+      {6, 6, "The seperate level game is just 3 standard games", "for the MLI board."},
+      {7, 12, "BOARD in the main menu edits the starting position.", "of every new game."},
+      {8, 5, "There are 4 different difficulty levels :",
+       "easy to beat. Even a 'c' programmer could do it. Na."},
+      {9, 13, "AGAIN in the game menu replays the game in memory",
+       "SAVE of the play bar wrote to SAVEGAME.QRV."},
+      {10, 12, "Quorvinta  Version 3.1", "Written by the Quorvinta developers."},
+      {11, 7, "This program comes with no warranty of any kind.",
+       "Use it at your own risk, and have fun."},
+  };
+  for (int mode : {12, 9}) {
+    const int shift = mode == 9 ? -8 : 0;
+    const int top = 70 + 8 * shift, bottom = 320 + 8 * shift;
+    Start("wait 50\n", mode);
+    EXPECT_FALSE(RunHelp());
+    EXPECT_EQ(FrameFaults(platform_->framebuffer(), top, bottom), "") << "the menu, " << mode;
+    for (const auto& c : pages) {
+      // The click at the window's centre, where each step puts the pointer back.
+      Start(Steps(c.topic - 1) + "wait 20\nclick 320 " + std::to_string(240 + 8 * shift) +
+                "\nwait 50\n",
+            mode);
+      EXPECT_FALSE(RunHelp());
+      const auto page = HelpPage(c.topic);
+      ASSERT_EQ(page.size(), c.lines) << c.topic;
+      EXPECT_EQ(page.front(), c.first);
+      EXPECT_EQ(page.back(), c.last);
+      for (int row = 1; row <= 49; ++row) {
+        const size_t line = static_cast<size_t>(row - 12 - shift) / 2;
+        std::string expected(80, ' ');
+        if (row >= 12 + shift && (row - shift) % 2 == 0 && line < page.size()) {
+          expected.replace(14, page[line].size(), page[line]);
+          EXPECT_EQ(ColorAt(row, 15), 10) << c.topic << " row " << row;
+        }
+        EXPECT_EQ(Row(row), expected) << "topic " << c.topic << ", mode " << mode;
+      }
+      EXPECT_EQ(FrameFaults(platform_->framebuffer(), top, bottom), "")
+          << "topic " << c.topic << ", mode " << mode;
+    }
+  }
+}
+
 TEST(HelpTextTest, EveryTopicHasAPageOfItsOwn) {
   for (int topic = 2; topic <= kHelpTopics; ++topic) {
     for (int other = topic + 1; other <= kHelpTopics; ++other) {
