@@ -1,7 +1,9 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <ostream>
 
 namespace qv {
@@ -14,17 +16,18 @@ constexpr int kLargestScale = 16;
 // Where the help texts of --help begin.
 constexpr std::size_t kHelpColumn = 24;
 
-std::string SetHelp(CommandLine& line, std::string_view) {
+std::string SetHelp(CommandLine& line, std::optional<std::string_view>) {
   line.help = true;
   return {};
 }
 
-std::string SetVersion(CommandLine& line, std::string_view) {
+std::string SetVersion(CommandLine& line, std::optional<std::string_view>) {
   line.version = true;
   return {};
 }
 
-std::string SetScale(CommandLine& line, std::string_view value) {
+std::string SetScale(CommandLine& line, std::optional<std::string_view> given) {
+  const std::string_view value = given.value_or("");
   int n = 0;
   const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
   if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > kLargestScale) {
@@ -35,26 +38,29 @@ std::string SetScale(CommandLine& line, std::string_view value) {
   return {};
 }
 
-std::string SetFullscreen(CommandLine& line, std::string_view) {
+std::string SetFullscreen(CommandLine& line, std::optional<std::string_view>) {
   line.fullscreen = true;
   return {};
 }
 
-std::string SetEga(CommandLine& line, std::string_view) {
+std::string SetEga(CommandLine& line, std::optional<std::string_view>) {
   line.ega = true;
   return {};
 }
 
-std::string SetDataDir(CommandLine& line, std::string_view value) {
-  line.data_dir = std::string(value);
+std::string SetDataDir(CommandLine& line, std::optional<std::string_view> value) {
+  // "--data-dir" alone is the user's data directory; "--data-dir=" names none.
+  if (value && value->empty()) return "--data-dir= needs a directory name";
+  line.data_dir = std::string(value.value_or(""));
   return {};
 }
 
-std::string SetStrong(CommandLine& line, std::string_view value) {
-  if (value.empty()) {
+std::string SetStrong(CommandLine& line, std::optional<std::string_view> given) {
+  if (!given) {
     line.strong_ms = kDefaultStrongMs;
     return {};
   }
+  const std::string_view value = *given;
   int n = 0;
   const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
   if (ec != std::errc() || end != value.data() + value.size() || n < 1 || n > kLongestStrongMs) {
@@ -65,9 +71,9 @@ std::string SetStrong(CommandLine& line, std::string_view value) {
   return {};
 }
 
-std::string SetRecord(CommandLine& line, std::string_view value) {
-  if (value.empty()) return "--record needs a file name";
-  line.record = std::string(value);
+std::string SetRecord(CommandLine& line, std::optional<std::string_view> value) {
+  if (!value || value->empty()) return "--record needs a file name";
+  line.record = std::string(*value);
   return {};
 }
 
@@ -118,7 +124,7 @@ const OptionSpec* FindShort(std::span<const OptionSpec> options, char name) {
   return nullptr;
 }
 
-bool Apply(const OptionSpec& option, CommandLine& line, std::string_view value,
+bool Apply(const OptionSpec& option, CommandLine& line, std::optional<std::string_view> value,
            std::string& error) {
   error = option.apply(line, value);
   return error.empty();
@@ -173,7 +179,7 @@ bool ParseCommandLine(std::span<const std::string> args, std::span<const OptionS
           return false;
         }
         if (!Apply(*option, line, args[++i], error)) return false;
-      } else if (!Apply(*option, line, {}, error)) {
+      } else if (!Apply(*option, line, std::nullopt, error)) {
         return false;
       }
       continue;
@@ -185,7 +191,7 @@ bool ParseCommandLine(std::span<const std::string> args, std::span<const OptionS
         return false;
       }
       if (option->value != Value::kRequired) {
-        if (!Apply(*option, line, {}, error)) return false;
+        if (!Apply(*option, line, std::nullopt, error)) return false;
         continue;
       }
       std::string_view value = std::string_view(arg).substr(k + 1);
@@ -232,12 +238,23 @@ ProgramStart ReadCommandLine(const ProgramInfo& program, int argc, const char* c
     err << program.name << ": " << error << "\n";
     program.print_usage(err);
     start.exit_status = 2;
-  } else if (start.line.help) {
-    program.print_usage(out);
-    start.exit_status = 0;
-  } else if (start.line.version) {
-    out << program.name << " " << program.version << "\n";
-    start.exit_status = 0;
+  } else if (start.line.help || start.line.version) {
+    errno = 0;
+    if (start.line.help) {
+      program.print_usage(out);
+    } else {
+      out << program.name << " " << program.version << "\n";
+    }
+    // An answer that did not reach its reader is no answer: a full disk or a closed pipe behind
+    // standard output fails the program, as any tool's does.
+    out.flush();
+    if (out) {
+      start.exit_status = 0;
+    } else {
+      err << program.name << ": cannot write to standard output: "
+          << (errno != 0 ? std::strerror(errno) : "write error") << "\n";
+      start.exit_status = 1;
+    }
   }
   return start;
 }

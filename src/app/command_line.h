@@ -42,8 +42,9 @@ struct OptionSpec {
   std::string_view value_name;  // "N" in "--scale=N"
   std::string_view help;
   // Sets what the option asks for; returns an error text, or an empty one when the value is good.
-  // An option without a value, and an optional value left out, come with an empty `value`.
-  std::string (*apply)(CommandLine& line, std::string_view value);
+  // An option without a value, and an optional value left out, come without `value`; a value
+  // given empty ("--data-dir=") comes as an empty text, to be refused like any other bad one.
+  std::string (*apply)(CommandLine& line, std::optional<std::string_view> value);
 };
 
 // The options of `quorvinta` and of `quorvinta-headless`.
@@ -85,7 +86,8 @@ struct ProgramStart {
 
 // The start of both programs' main(): a bad line gets "NAME: ERROR" and the usage on `err` and
 // status 2; otherwise --help gets the usage and --version "NAME VERSION" on `out`, status 0,
-// --help first when both are given. Only a line without either is left to run.
+// --help first when both are given, or status 1 and a line on `err` when `out` cannot take it.
+// Only a line without either is left to run.
 ProgramStart ReadCommandLine(const ProgramInfo& program, int argc, const char* const* argv,
                              std::ostream& out, std::ostream& err);
 

@@ -21,8 +21,13 @@ class RecordingBackend : public Backend {
  public:
   // `title` goes into the script's first comment line.
   RecordingBackend(Backend& inner, std::ostream& out, const std::string& title);
-  // Writes the wait up to the end of the session, so that the replay runs as long.
+  // Writes the wait up to the end of the session, so that the replay runs as long, unless
+  // Finish() has.
   ~RecordingBackend() override;
+  // Writes that wait at the end of the session and returns 0 when the whole script reached `out`,
+  // else the errno of the first write that failed (EIO when the stream gave none). The session
+  // goes on after a failed write; only the script is lost.
+  int Finish();
   RecordingBackend(const RecordingBackend&) = delete;
   RecordingBackend& operator=(const RecordingBackend&) = delete;
 
@@ -56,6 +61,9 @@ class RecordingBackend : public Backend {
   void After();
   void Write(const std::string& command);
   void WriteButton(bool left, int presses, bool down);
+  // Hands what was written to the stream's file, taking note of the first failure.
+  void Flush();
+  void WriteEnd();
 
   Backend& inner_;
   std::ostream& out_;
@@ -67,6 +75,8 @@ class RecordingBackend : public Backend {
   bool right_down_ = false;
   int left_presses_before_ = 0;
   int right_presses_before_ = 0;
+  bool finished_ = false;
+  int write_error_ = 0;
 };
 
 }  // namespace qv
