@@ -1,6 +1,7 @@
 #pragma once
 // Where the game keeps its files. Started from a terminal it uses the current directory, as the
-// original did; the desktop launcher asks for the user's data directory instead.
+// original did; the desktop launcher asks for the user's data directory instead. And whether the
+// one file of the command line, the recording, can be written there.
 
 #include <string>
 
@@ -14,5 +15,11 @@ std::string UserDataDirectory(const char* xdg_data_home, const char* home, std::
 // Makes `dir` (and the directories above it) when missing and makes it the current directory, so
 // that every file the game opens by its bare name lands there.
 bool EnterDataDirectory(const std::string& dir, std::string& error);
+
+// Why a file named on the command line (--record) could not be opened for writing, or an empty
+// text when it could: it is a file that may be written, or a new name in a directory that exists
+// and may be written. Nothing is made or changed, so that the whole command line can be checked
+// before the program makes anything.
+std::string WriteRefusal(const std::string& path);
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 // quorvinta-headless SCRIPT: runs the program on the virtual-time backend, in the current
 // directory, with input from SCRIPT; prints the event log on standard output.
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -70,7 +72,17 @@ int main(int argc, char** argv) {
   } catch (const qv::ProgramStop& stop) {
     backend.Log(stop.reason == qv::ProgramStop::kEnded ? "end quit" : "end script");
   }
+  // The event log is the runner's answer: one that did not reach its reader fails the run. Why
+  // is known only when the last write fails; an earlier failure's errno is long gone.
+  const bool failed_before = !std::cout;
+  errno = 0;
   std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "quorvinta-headless: cannot write to standard output";
+    if (!failed_before && errno != 0) std::cerr << ": " << std::strerror(errno);
+    std::cerr << "\n";
+    return 1;
+  }
   if (!backend.output_error().empty()) {
     std::cerr << "quorvinta-headless: " << backend.output_error() << "\n";
     return 1;

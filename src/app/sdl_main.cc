@@ -1,6 +1,8 @@
 // quorvinta [OPTION]... [WORD]...: the game in an SDL2 window. The options are the program's
 // own; the words are the game's command line, and any word skips the help window at start-up.
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -53,12 +55,17 @@ int main(int argc, char** argv) {
       {"quorvinta", QV_VERSION, qv::GameOptions(), PrintUsage}, argc, argv, std::cout, std::cerr);
   if (start.exit_status) return *start.exit_status;
   const qv::CommandLine& line = start.line;
-  // Opened before the data directory is entered, so that a relative name is where it was typed.
-  std::ofstream record;
+  // The whole line is checked before anything is made: a data directory that cannot be used
+  // leaves no recording behind, and a recording that cannot be written no new data directory.
+  // The recording's name is taken where it was typed, before the data directory is entered.
+  std::string record_path;
   if (line.record) {
-    record.open(*line.record, std::ios::binary | std::ios::trunc);
-    if (!record) {
-      std::cerr << "quorvinta: cannot write " << *line.record << "\n";
+    std::error_code ec;
+    record_path = std::filesystem::absolute(*line.record, ec).string();
+    if (ec) record_path = *line.record;
+    const std::string refusal = qv::WriteRefusal(record_path);
+    if (!refusal.empty()) {
+      std::cerr << "quorvinta: cannot write " << *line.record << ": " << refusal << "\n";
       return 1;
     }
   }
@@ -80,10 +87,20 @@ int main(int argc, char** argv) {
     options.offers_mode_12 = false;
     options.offers_mode_9 = true;
   }
+  int status = 0;
   try {
     qv::SdlBackend window(line.GameText(), options);
+    // Opened (and emptied) only once the window is there to record.
+    std::ofstream record;
     std::unique_ptr<qv::RecordingBackend> recorder;
-    if (record.is_open()) {
+    if (line.record) {
+      errno = 0;
+      record.open(record_path, std::ios::binary | std::ios::trunc);
+      if (!record) {
+        std::cerr << "quorvinta: cannot write " << *line.record << ": "
+                  << std::strerror(errno != 0 ? errno : EIO) << "\n";
+        return 1;
+      }
       recorder = std::make_unique<qv::RecordingBackend>(
           window, record, "quorvinta " QV_VERSION ": a session for quorvinta-headless");
     }
@@ -105,6 +122,17 @@ int main(int argc, char** argv) {
     } catch (const qv::ProgramStop&) {
       // QUIT, a fatal start-up message, or the window closed (the settings are saved then).
     }
+    if (recorder) {
+      // A recording that did not reach its file is lost, and the session is no bug report.
+      int error = recorder->Finish();
+      record.close();
+      if (error == 0 && !record) error = EIO;
+      if (error != 0) {
+        std::cerr << "quorvinta: cannot write " << *line.record << ": " << std::strerror(error)
+                  << "\n";
+        status = 1;
+      }
+    }
     if (window.DisplayLost()) {
       std::cerr << "quorvinta: the connection to the display was lost\n";
       return 1;
@@ -115,5 +143,5 @@ int main(int argc, char** argv) {
     std::cerr << "quorvinta: " << e.what() << "\n";
     return 1;
   }
-  return 0;
+  return status;
 }

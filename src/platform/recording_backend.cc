@@ -1,5 +1,6 @@
 #include "platform/recording_backend.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -26,13 +27,34 @@ RecordingBackend::RecordingBackend(Backend& inner, std::ostream& out, const std:
   x_ = p.x;
   y_ = p.y;
   if (x_ != 320 || y_ != 240) Write("move " + std::to_string(x_) + " " + std::to_string(y_));
-  out_.flush();
+  Flush();
 }
 
 RecordingBackend::~RecordingBackend() {
+  if (!finished_) WriteEnd();
+}
+
+void RecordingBackend::WriteEnd() {
   const std::int64_t now = inner_.NowMs();
   if (now > written_ms_) out_ << "wait " << now - written_ms_ << "\n";
-  out_.flush();
+  Flush();
+  finished_ = true;
+}
+
+int RecordingBackend::Finish() {
+  if (!finished_) WriteEnd();
+  return write_error_;
+}
+
+void RecordingBackend::Flush() {
+  if (write_error_ != 0) return;
+  // A full buffer is written out by the `<<` that overflows it, and only what the recorder does
+  // itself runs between that and here, so errno still tells why it failed.
+  if (out_) {
+    errno = 0;
+    out_.flush();
+  }
+  if (!out_) write_error_ = errno != 0 ? errno : EIO;
 }
 
 std::string RecordingBackend::KeyName(int key) {
@@ -95,7 +117,7 @@ void RecordingBackend::After() {
   if (right_presses > 0 || p.right_down != right_down_) {
     WriteButton(false, right_presses, p.right_down);
   }
-  out_.flush();
+  Flush();
 }
 
 void RecordingBackend::Poll(std::int64_t deadline_ms) {
@@ -133,7 +155,7 @@ int RecordingBackend::TakeKey() {
   } else {
     Write("key " + name);
   }
-  out_.flush();
+  Flush();
   return key;
 }
 

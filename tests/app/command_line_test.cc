@@ -126,7 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--strong=fast"},
                 "--strong takes a whole number of milliseconds from 1 to 10000, not 'fast'"},
         BadCase{{"--record"}, "--record needs a value"},
-        BadCase{{"--record="}, "--record needs a file name"}),
+        // An empty value is refused by every option that takes one; "--data-dir" and "--strong"
+        // alone stand for their defaults, "=" with nothing after it for none.
+        BadCase{{"--record="}, "--record needs a file name"},
+        BadCase{{"--record", ""}, "--record needs a file name"},
+        BadCase{{"--data-dir="}, "--data-dir= needs a directory name"},
+        BadCase{{"--strong="},
+                "--strong takes a whole number of milliseconds from 1 to 10000, not ''"}),
     ByIndex<BadCase>);
 
 TEST(GameOptionsTest, RecordTakesTheNextArgumentAsItsFile) {
@@ -188,6 +194,19 @@ TEST(ReadCommandLineTest, AnswersABadLineHelpAndVersionOnTheirStreams) {
     EXPECT_EQ(start.line.words, c.words);
     EXPECT_EQ(out.str(), c.out);
     EXPECT_EQ(err.str(), c.err);
+  }
+}
+
+// An answer that cannot be written (a full disk, a closed pipe) is a failure, said on `err`.
+TEST(ReadCommandLineTest, HelpOrVersionThatCannotBeWrittenFailsWithOneLine) {
+  for (const char* option : {"--help", "--version"}) {
+    std::ostream full(nullptr);  // every write fails
+    std::ostringstream err;
+    const char* argv[] = {"prog", option};
+    const ProgramStart start =
+        ReadCommandLine({"prog", "1.2", RunnerOptions(), PrintTestUsage}, 2, argv, full, err);
+    EXPECT_EQ(start.exit_status, 1) << option;
+    EXPECT_EQ(err.str(), "prog: cannot write to standard output: write error\n") << option;
   }
 }
 

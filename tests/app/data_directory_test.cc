@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -67,6 +69,38 @@ TEST_F(EnterDataDirectoryTest, AFileInTheWayIsAnErrorThatNamesTheDirectory) {
   EXPECT_FALSE(EnterDataDirectory(file.string(), error));
   EXPECT_NE(error.find(file.string()), std::string::npos) << error;
   EXPECT_EQ(fs::current_path(), start_);
+}
+
+// The recording's file is checked before anything is made, and the check makes nothing.
+TEST_F(EnterDataDirectoryTest, WriteRefusalSaysWhyAFileCannotBeWrittenAndMakesNothing) {
+  { std::ofstream(work_ / "old") << "kept"; }
+  const struct {
+    std::string name;
+    std::string refusal;
+  } cases[] = {
+      {"old", ""},
+      {"new", ""},
+      {"missing/new", "No such file or directory"},
+      {"old/new", "Not a directory"},
+      {".", "Is a directory"},
+      {"", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = c.name.empty() ? "" : (work_ / c.name).string();
+    EXPECT_EQ(WriteRefusal(path), c.refusal) << "'" << c.name << "'";
+  }
+  // A relative name is taken in the current directory.
+  fs::current_path(work_);
+  EXPECT_EQ(WriteRefusal("new"), "");
+  EXPECT_EQ(WriteRefusal("missing/new"), "No such file or directory");
+  fs::current_path(start_);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(work_)) {
+    left.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"old"});
+  std::ifstream old(work_ / "old");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "kept");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A session recorded as a script of the headless runner replays to the same game.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -91,6 +92,30 @@ TEST_F(RecordingTest, ARecordedSessionReplaysToTheSameGame) {
   EXPECT_NE(recorded.str().find("\ndisplay 12 9\nmouse yes\nargs x\ntime 09:30:15\n"),
             std::string::npos)
       << recorded.str();
+}
+
+// A script that did not reach its file is said to be lost, why, and only once it is.
+TEST(RecordingFinish, SaysWhetherTheWholeScriptReachedItsFile) {
+  Script script;
+  std::string error;
+  ASSERT_TRUE(ParseScript("wait 250\n", script, error)) << error;
+  std::ostringstream log;
+  HeadlessBackend headless(std::move(script), log);
+  std::ostringstream good;
+  std::ofstream full("/dev/full", std::ios::binary);
+  ASSERT_TRUE(full.is_open());
+  {
+    RecordingBackend recorder(headless, good, "a test");
+    RecordingBackend lost(headless, full, "a test");
+    headless.WaitUntil(250);
+    EXPECT_EQ(recorder.Finish(), 0);
+    EXPECT_EQ(lost.Finish(), ENOSPC);
+    EXPECT_EQ(lost.Finish(), ENOSPC);
+  }
+  // The session's last wait is written once, by Finish, and not again at the end.
+  const std::string written = good.str();
+  EXPECT_EQ(written.substr(written.size() - 10), "\nwait 250\n") << written;
+  EXPECT_EQ(written.find("wait"), written.rfind("wait")) << written;
 }
 
 TEST(RecordingKeyNames, AreThoseOfTheScriptsKeyCommand) {
