@@ -54,7 +54,7 @@ std::span<const OptionSpec> RunnerOptions();
 // may give as well.
 std::span<const OptionSpec> PlayOptions();
 
-// A strong "Deep thought" without a value searches this long a move; the value may go up to
+// A strong "Deep thought" without a value searches up to this long a move; the value may go up to
 // kLongestStrongMs, beyond which a move would keep the window from answering too long.
 inline constexpr int kDefaultStrongMs = 500;
 inline constexpr int kLongestStrongMs = 10000;

@@ -7,7 +7,7 @@ namespace qv {
 
 // Runs the game on `platform`. When the user closes the window (a stop that the program did not
 // ask for) and `save_on_close` is set, the settings are kept as QUIT keeps them. `strong_ms`
-// above 0 makes "Deep thought" search that many milliseconds a move (Game::strong_ms).
+// above 0 makes "Deep thought" search up to that many milliseconds a move (Game::strong_ms).
 [[noreturn]] void RunProgram(Platform& platform, bool save_on_close, int strong_ms = 0);
 
 // A write to a pipe that nobody reads any more (a closed terminal, `| head`) fails with EPIPE

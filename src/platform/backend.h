@@ -73,6 +73,9 @@ class Backend {
 
   // Milliseconds since the program started; never goes back.
   virtual std::int64_t NowMs() = 0;
+  // False for a virtual clock that moves only when the program takes in input or waits, so that
+  // nothing computed in between can be limited by that clock.
+  virtual bool ClockRunsWhileComputing() { return true; }
   // Local time of day at NowMs(), in seconds since midnight (with fraction).
   virtual double SecondsSinceMidnight() = 0;
 

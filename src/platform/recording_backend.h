@@ -35,6 +35,7 @@ class RecordingBackend : public Backend {
   bool MousePresent() override { return inner_.MousePresent(); }
   std::string CommandLine() override { return inner_.CommandLine(); }
   std::int64_t NowMs() override { return inner_.NowMs(); }
+  bool ClockRunsWhileComputing() override { return inner_.ClockRunsWhileComputing(); }
   double SecondsSinceMidnight() override { return inner_.SecondsSinceMidnight(); }
 
   void Poll(std::int64_t deadline_ms) override;

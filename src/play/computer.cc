@@ -4,13 +4,6 @@
 #include "screen/board_screen.h"
 
 namespace qv {
-namespace {
-
-// About what the search visits in a millisecond on a desktop machine of today; the node cap of a
-// strong move, which binds where the clock does not move while the search runs.
-constexpr std::uint64_t kNodesPerMs = 3000;
-
-}  // namespace
 
 engine::SearchLimits ThinkingLimits(Platform& platform, int budget_ms, std::uint64_t max_nodes) {
   engine::SearchLimits limits;
@@ -18,6 +11,15 @@ engine::SearchLimits ThinkingLimits(Platform& platform, int budget_ms, std::uint
   limits.max_nodes = max_nodes;
   limits.clock_us = [&platform] { return platform.NowMs() * 1000; };
   return limits;
+}
+
+engine::SearchLimits StrongLimits(Platform& platform, int strong_ms) {
+  // A cap on a running clock would end the search before its time on any machine faster than the
+  // cap assumes, which is what a player asking for MS milliseconds would not expect.
+  const std::uint64_t cap = platform.backend().ClockRunsWhileComputing()
+                                ? 0
+                                : std::uint64_t(strong_ms) * kStrongNodesPerMs;
+  return ThinkingLimits(platform, strong_ms, cap);
 }
 
 CellRef SearchedMove(Game& game, const engine::SearchLimits& limits) {
@@ -35,7 +37,7 @@ CellRef ChooseComputerMove(Game& game, const GainTable& gains) {
       return ChooseRandomMove(gains, random);
     case SkillLevel::kDeepThought:
       if (game.strong_ms > 0) {
-        return SearchedMove(game, ThinkingLimits(p, game.strong_ms, game.strong_ms * kNodesPerMs));
+        return SearchedMove(game, StrongLimits(p, game.strong_ms));
       }
       [[fallthrough]];  // as the original: "Deep thought" plays by the rule of "Inteligent"
     case SkillLevel::kIntelligent:

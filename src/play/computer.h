@@ -11,9 +11,16 @@
 namespace qv {
 
 // The search's limits for `budget_ms` milliseconds of thinking on the platform's clock. The
-// search also stops at `max_nodes`: on the headless backend computing takes no virtual time, so
-// there the nodes decide, and a script plays the same moves at every run.
+// search also stops at `max_nodes` (0: no cap): on the headless backend computing takes no
+// virtual time, so there the nodes decide, and a script plays the same moves at every run.
 engine::SearchLimits ThinkingLimits(Platform& platform, int budget_ms, std::uint64_t max_nodes);
+
+// The limits of a strong "Deep thought" (Game::strong_ms): on a clock that runs, the search stops
+// on it alone, after at most `strong_ms` milliseconds (earlier when the next depth could not end
+// in time, or the result is known). On a virtual clock it stops after kStrongNodesPerMs positions
+// a millisecond instead, which keeps a headless script's moves the same at every run.
+engine::SearchLimits StrongLimits(Platform& platform, int strong_ms);
+inline constexpr std::uint64_t kStrongNodesPerMs = 3000;
 
 // The engine's move for the side named by the TurnFlag within those limits; kNoCell when that
 // side has no legal move.

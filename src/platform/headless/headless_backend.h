@@ -24,6 +24,7 @@ class HeadlessBackend : public Backend {
   bool MousePresent() override { return script_.mouse; }
   std::string CommandLine() override { return script_.args; }
   std::int64_t NowMs() override { return now_; }
+  bool ClockRunsWhileComputing() override { return false; }
   double SecondsSinceMidnight() override;
   void Poll(std::int64_t deadline_ms) override;
   void WaitUntil(std::int64_t deadline_ms) override;
