@@ -535,6 +535,17 @@ TEST_F(GameMenuTest, AReplayStoppedPartWayIsLoadedWhereItStood) {
   EXPECT_TRUE(game_->board == game.board);
 }
 
+TEST_F(GameMenuTest, ALongRefusalFitsTheStatusLineWhole) {
+  std::string text = FormatGameHistory(LongGame(MoveHistory::kCapacity, MoveHistory::kCapacity));
+  text.replace(text.find("to-move "), 9, "to-move 3");
+  WriteAll(kGameHistoryFile, text);
+  Session(std::string(kLoad) + "dump refused.txt\n" + kAnyClick);
+  const std::string message =
+      "Refused - QUORVINT.GAM line 3014: to-move out of range. Click either button.";
+  EXPECT_EQ(DumpRow("refused.txt", 50), message + std::string(80 - message.size(), ' '));
+  EXPECT_EQ(game_->history.count, 0);
+}
+
 // SAVEGAME.QRV holds no wrap rule and no layout name: LOAD keeps those the game has.
 TEST_F(GameMenuTest, LoadOfASavedPositionKeepsTheWrapRuleAndTheLayoutName) {
   const GameRecord played = PlayedGame(GameType::kStandard, kFalse, 5, 5);
