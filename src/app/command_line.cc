@@ -86,7 +86,7 @@ constexpr OptionSpec kStrong{"strong",
                              Value::kOptional,
                              "MS",
                              "skill level 4, \"Deep thought\", looks ahead: it searches\n"
-                             "up to MS milliseconds a move (default 500, at most 10000)",
+                             "up to MS milliseconds a move\n(default 500, at most 10000)",
                              SetStrong};
 
 constexpr OptionSpec kGameOptions[] = {
