@@ -373,13 +373,13 @@ TEST_F(SetupFixture, SetupFileNamesMatchWhateverTheCaseOfTheirLetters) {
 
 TEST_F(SetupFixture, ColorDefaultsAreSixBytesLowByteFirst) {
   ScratchDirectory scratch;
-  std::ofstream("QUORVINT.CLR", std::ios::binary) << "abcdefgh";  // the bytes after six stay
+  std::ofstream("QUORVINT.CLR", std::ios::binary) << "abcdefgh";  // the bytes after six go
   Start("wait 100000\n");
   game_->settings.player1_color = 13;
   game_->settings.player2_color = 258;  // only a damaged file holds such a value
   game_->settings.grid_color = 15;
   EXPECT_TRUE(SaveColorDefaults(*game_));
-  EXPECT_EQ(ReadAll("QUORVINT.CLR"), std::string("\x0d\x00\x02\x01\x0f\x00gh", 8));
+  EXPECT_EQ(ReadAll("QUORVINT.CLR"), std::string("\x0d\x00\x02\x01\x0f\x00", 6));
   EXPECT_EQ(Beeps(), 1);
 }
 
