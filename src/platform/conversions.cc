@@ -66,6 +66,30 @@ double TextToNumber(std::string_view text) {
       break;
     }
   }
+  // An exponent, as BASIC writes one: E or D, an optional sign and digits ("1e5" is 100000).
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+    ++i;
+    skip_blanks();
+    int exponent_sign = 1;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+      if (text[i] == '-') exponent_sign = -1;
+      ++i;
+    }
+    // Beyond a few hundred every exponent gives 0 or infinity; the count stops before it could
+    // overflow.
+    int exponent = 0;
+    for (;; ++i) {
+      skip_blanks();
+      if (i >= text.size() || text[i] < '0' || text[i] > '9') break;
+      if (exponent < 10000) exponent = exponent * 10 + (text[i] - '0');
+    }
+    // A zero stays zero whatever the exponent, rather than becoming 0 times infinity; a negative
+    // exponent divides, so that "25e-1" is exactly the 2.5 that "2.5" is.
+    if (value != 0) {
+      const double power = std::pow(10.0, exponent);
+      value = exponent_sign > 0 ? value * power : value / power;
+    }
+  }
   return sign * value;
 }
 

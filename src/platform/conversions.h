@@ -20,8 +20,9 @@ std::string NumberToText(double value);
 // The printed form of a number: NumberToText plus one trailing blank (5 -> " 5 ", -12 -> "-12 ").
 std::string PrintedNumber(double value);
 
-// Reads an optional sign, digits and a decimal fraction, skipping blanks anywhere, and stops at
-// the first other character; 0 when there is no number (" 2" -> 2, "" -> 0, "12ab" -> 12).
+// Reads an optional sign, digits, a decimal fraction and an exponent (E or D, "1e5", "2.5D-1"),
+// skipping blanks anywhere, and stops at the first other character; 0 when there is no number
+// (" 2" -> 2, "" -> 0, "12ab" -> 12). An exponent too large gives infinity, never a NaN.
 double TextToNumber(std::string_view text);
 
 // Removes trailing blanks (character 32) only; tabs and other characters stay.

@@ -182,8 +182,9 @@ int NextGridColor(int color, int player1_color, int player2_color) {
 
 std::optional<int> TimeLimitFromEntry(std::string_view entry) {
   const double value = TextToNumber(entry);
-  // The limit is a 16-bit number. Four characters cannot go beyond it, but a longer text must
-  // not be converted out of range either: like a negative entry it leaves the limit unchanged.
+  // The limit is a 16-bit number. Four characters go beyond it only with an exponent ("4e4",
+  // "1e5"); what rounds past 32767 (32767.5 included) is never converted out of range: like a
+  // negative entry it leaves the limit unchanged.
   if (!(value >= -0.5 && value < 32767.5)) return std::nullopt;
   return static_cast<int>(RoundHalfEven(value));
 }

@@ -32,12 +32,17 @@ TEST(ConversionsTest, NumbersAsText) {
 }
 
 TEST(ConversionsTest, TextToNumber) {
+  // From "1e5" on: exponents as BASIC writes them.
   const struct {
     const char* in;
     double out;
-  } cases[] = {{" 2", 2}, {"", 0},    {"12ab", 12},   {"-5", -5}, {"2.5", 2.5}, {" 3 0", 30},
-               {"+7", 7}, {"abc", 0}, {"1.2.3", 1.2}, {"-", 0},   {".25", 0.25}};
+  } cases[] = {{" 2", 2},      {"", 0},      {"12ab", 12},     {"-5", -5},     {"2.5", 2.5},
+               {" 3 0", 30},   {"+7", 7},    {"abc", 0},       {"1.2.3", 1.2}, {"-", 0},
+               {".25", 0.25},  {"1e5", 1e5}, {"2.5E-1", 0.25}, {"1d3", 1000},  {"-4D+2", -400},
+               {"1 e 2", 100}, {"1e", 1},    {"3ex", 3},       {"e5", 0},      {"0e99999", 0},
+               {"1e-99999", 0}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(TextToNumber(c.in), c.out) << c.in;
+  EXPECT_EQ(TextToNumber("9e99999"), std::numeric_limits<double>::infinity());
 }
 
 TEST(ConversionsTest, TrimsOnlyTrailingBlanks) {

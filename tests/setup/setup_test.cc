@@ -89,7 +89,18 @@ TEST(TimeLimitTest, EntriesRoundHalfToEvenAndNegativesChangeNothing) {
                // Longer than the menu takes: what does not fit 16 bits changes nothing.
                {"32767", 32767},
                {"32768", -1},
-               {"2147483648", -1}};
+               {"2147483648", -1},
+               // Past 32767 once rounded, and with an exponent, as four characters allow.
+               {"32767.4", 32767},
+               {"32766.5", 32766},
+               {"32767.5", -1},
+               {"32767.6", -1},
+               {"99999", -1},
+               {"1e5", -1},
+               {"4e4", -1},
+               {"9e99", -1},
+               {"3e4", 30000},
+               {"1e-9", 0}};
   for (const auto& c : cases) {
     std::optional<int> limit = TimeLimitFromEntry(c.entry);
     EXPECT_EQ(limit.value_or(-1), c.limit) << '"' << c.entry << '"';
