@@ -46,24 +46,30 @@ PORT ?= 0
 serve: web
 	scripts/serve-web $(BUILD_WEB) $(PORT)
 
-# The game in headless Chromium against the headless runner (a part of `make test`).
+# The game in headless Chromium against the headless runner (a part of `make test`). Only this
+# needs the npm registry, for playwright-core.
 web-test: build web
+	@scripts/bootstrap --browser-tests
 	@if [ -z "$(CHROMIUM)" ] || [ ! -d tests/web/node_modules/playwright-core ]; then \
 	  echo "SKIPPED browser tests: chromium or playwright-core is missing (scripts/bootstrap installs both)"; \
 	else cd tests/web && node browser_test.js --site ../../$(BUILD_WEB) \
 	  --runner ../../$(BUILD)/src/app/quorvinta-headless \
 	  --places ../../$(BUILD)/tests/web/resolve_places --chromium $(CHROMIUM); fi
 
-# A plain release build, as a packager makes it: warnings are shown, not errors.
+# A plain release build, as a packager makes it: warnings are shown, not errors. The Debian
+# build flags (hardening, the tree's path mapped away) come with QV_DEBIAN_PACKAGE; cpack gives
+# every file the time of the last commit. Two clones of one commit give the same bytes.
 package:
 	@scripts/bootstrap
-	cmake -S . -B $(BUILD_PACKAGE) -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF >/dev/null
+	cmake -S . -B $(BUILD_PACKAGE) -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF \
+	  -DQV_DEBIAN_PACKAGE=ON >/dev/null
 	cmake --build $(BUILD_PACKAGE) -j $(JOBS)
 	cd $(BUILD_PACKAGE) && cpack
 	@ls $(BUILD_PACKAGE)/*.deb
 
+# Also builds the package again from clones of the last commit, without a network.
 package-check: package
-	scripts/check-package $(BUILD_PACKAGE)/*.deb
+	JOBS=$(JOBS) scripts/check-package $(BUILD_PACKAGE)/*.deb
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -8,6 +8,26 @@ set(CPACK_PACKAGE_VENDOR "The Quorvinta developers")
 set(CPACK_PACKAGE_CONTACT "Seed 43bcfe28 maintainers <maintainers@users.noreply.c-seed-43bcfe28.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# Stripping keeps the compilers' notes in .comment, which a package carries for nothing; they go
+# as dh_strip takes them, after the programs are installed (the subdirectories' install rules
+# run before this one).
+if(QV_DEBIAN_PACKAGE)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(program quorvinta quorvinta-headless)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QV_INSTALL_GAMESDIR}/\${program}\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endforeach()
+    endif()")
+  install(FILES ${PROJECT_SOURCE_DIR}/dist/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quorvinta)
+endif()
+# Every file of the package bears the time of the last commit (CPack gives all of them the time
+# SOURCE_DATE_EPOCH names), so that two builds of one commit are the same bytes wherever they
+# are made. cpack reads the commit's time when it runs, unless SOURCE_DATE_EPOCH is given.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/source_date_epoch.cmake)
+set(CPACK_QUORVINTA_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -25,4 +45,6 @@ players, a board setup editor and a help window.
 
 The package also holds quorvinta-headless, which runs the game from a script
 with virtual time, for tests and screenshots.")
+# The licence for the generators that show one; the package's own is in its copyright file.
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 include(CPack)

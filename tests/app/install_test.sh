@@ -6,7 +6,8 @@
 #   - the real game keeps its files in the data directory it is given, or in the user's;
 #   - a file error names the file on standard error;
 #   - the launcher, the AppStream metadata and the manual pages pass Debian's validators, where
-#     they are installed, and all carry the version of the build.
+#     they are installed, and all carry the version of the build;
+#   - installed below a prefix whose bin/ is on no PATH (~/.local), the launcher starts the game.
 set -euo pipefail
 build=$1
 version=$2
@@ -24,8 +25,9 @@ fail() {
 
 DESTDIR=$work/root cmake --install "$build" --prefix /usr > /dev/null
 usr=$work/root/usr
-app_id=org.quorvinta.Quorvinta
-for f in games/quorvinta games/quorvinta-headless share/applications/$app_id.desktop \
+app_id=org.quorvinta.quorvinta
+# The programs go to bin/ below every prefix; only the Debian package puts them in /usr/games.
+for f in bin/quorvinta bin/quorvinta-headless share/applications/$app_id.desktop \
   share/metainfo/$app_id.metainfo.xml share/man/man6/quorvinta.6.gz \
   share/man/man6/quorvinta-headless.6.gz share/icons/hicolor/scalable/apps/quorvinta.svg \
   share/doc/quorvinta/copyright share/doc/quorvinta/changelog.gz; do
@@ -43,32 +45,34 @@ mkdir "$work/cwd" "$work/home"
 clean_env=(env -i PATH=/usr/bin:/bin HOME="$work/home" SDL_VIDEODRIVER=x11 DISPLAY=:99999)
 in_cwd() { (cd "$work/cwd" && "${clean_env[@]}" "$@"); }
 for program in quorvinta quorvinta-headless; do
-  out=$(in_cwd "$usr/games/$program" --version) || fail "$program --version failed"
+  out=$(in_cwd "$usr/bin/$program" --version) || fail "$program --version failed"
   [ "$out" = "$program $version" ] || fail "$program --version says '$out'"
-  out=$(in_cwd "$usr/games/$program" --help) || fail "$program --help failed"
+  out=$(in_cwd "$usr/bin/$program" --help) || fail "$program --help failed"
   grep -q "^Usage: $program " <<< "$out" || fail "$program --help: $out"
   set +e
-  err=$(in_cwd "$usr/games/$program" --bogus 2>&1 > /dev/null)
+  err=$(in_cwd "$usr/bin/$program" --bogus 2>&1 > /dev/null)
   status=$?
   set -e
   [ $status -eq 2 ] || fail "$program --bogus exits with $status"
   grep -q "^$program: unknown option --bogus$" <<< "$err" || fail "$program --bogus: $err"
   grep -q "^Usage: $program " <<< "$err" || fail "$program --bogus gives no usage: $err"
 done
-out=$(in_cwd "$usr/games/quorvinta" --data-dir --help)
+out=$(in_cwd "$usr/bin/quorvinta" --data-dir --help)
 for word in --scale --fullscreen --ega --data-dir XDG_DATA_HOME QV_SCALE QV_DISPLAY QUORVINT.TMP; do
   grep -q -- "$word" <<< "$out" || fail "quorvinta --help does not mention $word"
 done
 [ -z "$(find "$work/cwd" "$work/home" -mindepth 1)" ] || fail "--help or --version touched files"
 
 # The real game on SDL's invisible display. SIGTERM closes its window, which keeps the settings.
-start_game() {  # [VAR=VALUE]... -- ARG...
+start_game() {  # [VAR=VALUE]... -- [PROGRAM] ARG...
   local vars=()
   while [ "$1" != "--" ]; do vars+=("$1"); shift; done
   shift
+  local program=$usr/bin/quorvinta
+  [ "${1:0:1}" = / ] && { program=$1; shift; }
   # SDL and the libraries under it keep allocations until exit; they are not ours to find.
   (cd "$work/cwd" && exec "${clean_env[@]}" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    ASAN_OPTIONS=detect_leaks=0 "${vars[@]}" "$usr/games/quorvinta" "$@" 2> "$work/stderr") &
+    ASAN_OPTIONS=detect_leaks=0 "${vars[@]}" "$program" "$@" 2> "$work/stderr") &
   game_pid=$!
 }
 wait_for() {  # a shell test, tried for up to 20 s
@@ -114,11 +118,11 @@ wait_for 'grep -q "^quorvinta: $work/bad/QUORVINT.CLR: " "$work/stderr"'
 stop_game
 
 set +e
-in_cwd "$usr/games/quorvinta" --data-dir="$work/root/usr/games/quorvinta" x 2> "$work/stderr"
+in_cwd "$usr/bin/quorvinta" --data-dir="$work/root/usr/bin/quorvinta" x 2> "$work/stderr"
 status=$?
 set -e
 [ $status -eq 1 ] || fail "a data directory that is a file gives $status"
-grep -q "data directory $work/root/usr/games/quorvinta" "$work/stderr" || fail "$(cat "$work/stderr")"
+grep -q "data directory $work/root/usr/bin/quorvinta" "$work/stderr" || fail "$(cat "$work/stderr")"
 
 # One version everywhere.
 grep -q "<release version=\"$version\"" "$usr/share/metainfo/$app_id.metainfo.xml" ||
@@ -140,5 +144,29 @@ for page in "$usr"/share/man/man6/*.6.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
     "$page" 2>&1 > /dev/null)
   [ -z "$warnings" ] || fail "$page: $warnings"
+done
+# `make install PREFIX=~/.local`, and a prefix whose name the launcher has to quote: the session's
+# PATH holds neither bin/, and the launcher starts the game all the same, with its files in the
+# user's data directory.
+launch() {  # DESKTOP_FILE: the command of its Exec key, as a desktop runs it
+  local exec
+  exec=$(sed -n 's/^Exec=//p' "$1")
+  # The key's value escapes (\\ for a backslash), then the quoting of the Exec key, which is the
+  # shell's inside double quotes.
+  exec=${exec//\\\\/\\}
+  eval "launcher=($exec)"
+  start_game -- "${launcher[@]}" x
+}
+for prefix in "$work/home/.local" "$work/home/my \$games"; do
+  cmake --install "$build" --prefix "$prefix" > /dev/null
+  [ -x "$prefix/bin/quorvinta" ] && [ ! -e "$prefix/games" ] || fail "not in $prefix/bin"
+  desktop=$prefix/share/applications/$app_id.desktop
+  if command -v desktop-file-validate > /dev/null; then desktop-file-validate "$desktop"; fi
+  rm -rf "$work/home/.local/share/quorvinta"
+  launch "$desktop"
+  [ "${launcher[0]}" = "$prefix/bin/quorvinta" ] || fail "the launcher starts ${launcher[0]}"
+  wait_for '[ -e "$work/home/.local/share/quorvinta/QUORVINT.TMP" ]'
+  stop_game
+  check_data_dir "$work/home/.local/share/quorvinta"
 done
 echo "install_test: ok"
