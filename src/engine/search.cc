@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/history.h"
+
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/mman.h>
 #endif
@@ -86,7 +88,7 @@ struct Searcher::Impl {
   Position pos;
   const Evaluator* eval = nullptr;
   std::array<std::array<Move, 2>, kMaxPly> killers{};
-  std::array<std::array<int, kLevels * Bits::kSize>, 2> history{};
+  History history;
 
   std::uint64_t nodes = 0;
   std::uint64_t max_nodes = 0;
@@ -118,13 +120,17 @@ struct Searcher::Impl {
     e.bound = static_cast<std::uint8_t>((generation << 2) | bound);
   }
 
+  // A cell's weight is below 256.
+  static_assert(History::kLimit + 64 * 256 < (1 << 28),
+                "a move's history and cell weight stay below the killers' order");
+
   // Lists the moves with their order (killers first, then by history and by cell); `best` gets
   // the place of the first to try.
   int Generate(std::array<ScoredMove, kMaxMoves>& moves, int ply, int& best) {
     int n = 0;
     int best_order = -(1 << 30);
     best = 0;
-    const auto& hist = history[pos.to_move];
+    const History::Counts& hist = history.Of(pos.to_move);
     const auto& killer = killers[ply];
     for (int level = 0; level < pos.levels; ++level) {
       Bits legal = LegalMoves(pos, level);
@@ -241,7 +247,7 @@ struct Searcher::Impl {
               killer[1] = killer[0];
               killer[0] = m;
             }
-            history[pos.to_move][m.code] += depth * depth;
+            history.Credit(pos.to_move, m.code, depth);
             break;
           }
         }
@@ -278,7 +284,7 @@ struct Searcher::Impl {
     const Evaluator evaluator(root.game_type, root.wrap_rule);
     eval = &evaluator;
     killers = {};
-    history = {};
+    history.Clear();
     nodes = 0;
     evaluations = 0;
     stop = false;

@@ -8,6 +8,7 @@
 
 #include "board/layouts.h"
 #include "board/rules.h"
+#include "engine/history.h"
 
 namespace qv::engine {
 namespace {
@@ -79,6 +80,31 @@ TEST(EvaluatorTest, ABoundedJudgementKeepsItsPlaceAgainstTheWindow) {
       }
     }
   }
+}
+
+// An hour's search credits its best moves with more than an int holds: one cut-off at the deepest
+// depth after another, far past that. The counts stay within their limit and keep their order,
+// and the other side's are left alone.
+TEST(HistoryTest, CountsOfAnHoursSearchStayBoundedInTheirOrder) {
+  History history;
+  const int a = Move::At(2, 100).code;
+  const int b = Move::At(0, 7).code;
+  const int c = Move::At(1, 50).code;
+  history.Credit(1, c, 3);
+  for (int i = 0; i < 4'000'000; ++i) {  // 4e6 * 120 * 120, about 27 times the largest int
+    history.Credit(0, a, 120);
+    if (i % 2 == 0) history.Credit(0, b, 120);
+    if (i % 1000 == 0) history.Credit(0, c, 1);
+    ASSERT_LE(history.Of(0)[a], History::kLimit);
+  }
+  const History::Counts& counts = history.Of(0);
+  EXPECT_GT(counts[a], History::kLimit / 4);
+  EXPECT_GT(counts[a], counts[b]);
+  EXPECT_GT(counts[b], counts[c]);
+  EXPECT_GE(counts[c], 0);
+  EXPECT_EQ(history.Of(1)[c], 9);
+  history.Clear();
+  EXPECT_EQ(history.Of(0)[a], 0);
 }
 
 TEST(SearchTest, SolvesTheLastMovesExactly) {
