@@ -9,6 +9,7 @@
 #include "board/choosers.h"
 #include "board/layouts.h"
 #include "board/rules.h"
+#include "engine/plane_moves.h"
 #include "engine/search.h"
 
 namespace qv::match {
@@ -16,14 +17,17 @@ namespace qv::match {
 const char kUsage[] =
     "usage: quorvinta-match A B [--games N] [--type 1|2|3] [--wrap] [--budget-ms MS]\n"
     "                       [--nodes N] [--seed S] [--layout N]\n"
-    "  A, B: most, random, intelligent, deep or search\n"
+    "  A, B: most, random, intelligent, deep or search; search:MS searches MS ms a\n"
+    "        move whatever --budget-ms says, so that the two sides can differ\n"
     "  --games N      games to play, colors alternating (default 2)\n"
     "  --type T       1 Standard, 2 Multi level interactive, 3 \"3 Level\" (default 1)\n"
     "  --wrap         play with the wrap rule\n"
     "  --budget-ms MS the search's time per move (default 20)\n"
     "  --nodes N      the search's nodes per move instead: the games repeat exactly\n"
     "  --seed S       seed of the random choosers (default 1)\n"
-    "  --layout N     internal start layout (default 1; 2 exists for Standard)\n";
+    "  --layout N     internal start layout (default 1; 2 exists for Standard)\n"
+    "  --help         this text\n"
+    "An option's value may follow it as the next argument or after '=' (--games=10).\n";
 
 std::optional<Player> PlayerNamed(const std::string& name) {
   if (name == "most") return Player::kMost;
@@ -35,6 +39,8 @@ std::optional<Player> PlayerNamed(const std::string& name) {
 }
 
 namespace {
+
+constexpr std::int64_t kMaxBudgetMs = 3600000;
 
 // A whole decimal number within [low, high], nothing else.
 std::optional<long long> NumberIn(const std::string& text, long long low, long long high) {
@@ -48,61 +54,127 @@ std::optional<long long> NumberIn(const std::string& text, long long low, long l
   return value;
 }
 
+// A side: a player's name, and for the search an own time per move after a colon.
+bool ParseSide(const std::string& text, Player& player, std::int64_t& budget_ms,
+               std::string& error) {
+  const std::size_t colon = text.find(':');
+  const std::string name = text.substr(0, colon);
+  const auto named = PlayerNamed(name);
+  if (!named) {
+    error = "unknown player " + text;
+    return false;
+  }
+  player = *named;
+  if (colon == std::string::npos) return true;
+  if (player != Player::kSearch) {
+    error = "only the search takes a time per move: " + text;
+    return false;
+  }
+  const auto ms = NumberIn(text.substr(colon + 1), 1, kMaxBudgetMs);
+  if (!ms) {
+    error = "bad time per move in " + text;
+    return false;
+  }
+  budget_ms = *ms;
+  return true;
+}
+
+const char* const kPlayerNames[] = {"most", "random", "intelligent", "deep", "search"};
+
+std::string SideName(Player player, std::int64_t budget_ms) {
+  std::string name = kPlayerNames[static_cast<int>(player)];
+  if (budget_ms > 0) name += ":" + std::to_string(budget_ms);
+  return name;
+}
+
 }  // namespace
 
 std::optional<MatchOptions> ParseArguments(const std::vector<std::string>& args,
                                            std::string& error) {
   MatchOptions options;
+  // --help anywhere asks for the usage alone, whatever else the line holds.
+  for (const std::string& arg : args) {
+    if (arg == "--help") {
+      options.help = true;
+      return options;
+    }
+  }
   std::vector<std::string> players;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--wrap") {
-      options.wrap_rule = true;
-      continue;
-    }
-    if (arg.rfind("--", 0) != 0) {
+    // No player's name begins with '-', so whatever does is an option.
+    if (arg.empty() || arg[0] != '-') {
       players.push_back(arg);
       continue;
     }
-    if (i + 1 >= args.size()) {
-      error = arg + " needs a value";
+    const std::size_t equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    if (name == "--wrap" || name == "--help") {
+      if (equals != std::string::npos) {  // --help alone was taken above
+        error = name + " takes no value";
+        return std::nullopt;
+      }
+      options.wrap_rule = true;
+      continue;
+    }
+    struct Numeric {
+      const char* name;
+      long long low;
+      long long high;
+    };
+    static const Numeric kNumeric[] = {
+        {"--games", 1, 1000000},          {"--type", 1, 3},
+        {"--budget-ms", 1, kMaxBudgetMs}, {"--nodes", 1, 1000000000000LL},
+        {"--seed", 0, 4294967295LL},      {"--layout", 1, 2},
+    };
+    const Numeric* option = nullptr;
+    for (const Numeric& o : kNumeric) {
+      if (name == o.name) option = &o;
+    }
+    if (option == nullptr) {
+      error = "unknown option " + name;
       return std::nullopt;
     }
-    const std::string& value = args[++i];
-    std::optional<long long> n;
-    if (arg == "--games") {
-      if ((n = NumberIn(value, 1, 1000000))) options.games = static_cast<int>(*n);
-    } else if (arg == "--type") {
-      if ((n = NumberIn(value, 1, 3))) options.game_type = static_cast<GameType>(*n);
-    } else if (arg == "--budget-ms") {
-      if ((n = NumberIn(value, 1, 3600000))) options.budget_ms = *n;
-    } else if (arg == "--nodes") {
-      if ((n = NumberIn(value, 1, 1000000000000LL))) options.nodes = static_cast<std::uint64_t>(*n);
-    } else if (arg == "--seed") {
-      if ((n = NumberIn(value, 0, 4294967295LL))) options.seed = static_cast<std::uint32_t>(*n);
-    } else if (arg == "--layout") {
-      if ((n = NumberIn(value, 1, 2))) options.layout = static_cast<int>(*n);
+    std::string value;
+    if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+      value = args[++i];
     } else {
-      error = "unknown option " + arg;
+      error = name + " needs a value";
       return std::nullopt;
     }
+    const std::optional<long long> n = NumberIn(value, option->low, option->high);
     if (!n) {
-      error = "bad value for " + arg + ": " + value;
+      error = "bad value for " + name + ": " + value;
       return std::nullopt;
+    }
+    if (name == "--games") {
+      options.games = static_cast<int>(*n);
+    } else if (name == "--type") {
+      options.game_type = static_cast<GameType>(*n);
+    } else if (name == "--budget-ms") {
+      options.budget_ms = *n;
+    } else if (name == "--nodes") {
+      options.nodes = static_cast<std::uint64_t>(*n);
+    } else if (name == "--seed") {
+      options.seed = static_cast<std::uint32_t>(*n);
+    } else {
+      options.layout = static_cast<int>(*n);
     }
   }
   if (players.size() != 2) {
     error = "two players are needed";
     return std::nullopt;
   }
-  const auto a = PlayerNamed(players[0]);
-  const auto b = PlayerNamed(players[1]);
-  if (!a || !b) {
-    error = "unknown player " + (a ? players[1] : players[0]);
+  if (!ParseSide(players[0], options.a, options.a_budget_ms, error) ||
+      !ParseSide(players[1], options.b, options.b_budget_ms, error)) {
     return std::nullopt;
   }
-  options.a = *a;
-  options.b = *b;
+  if (options.nodes > 0 && (options.a_budget_ms > 0 || options.b_budget_ms > 0)) {
+    error = "--nodes and a side's own time per move do not go together";
+    return std::nullopt;
+  }
   if (options.layout == 2 && options.game_type != GameType::kStandard) {
     error = "layout 2 exists for the Standard game only";
     return std::nullopt;
@@ -125,6 +197,8 @@ namespace {
 
 struct Side {
   Player player;
+  bool is_a;
+  std::int64_t budget_ms;  // the search's time per move
   std::mt19937 random;
   engine::Searcher* searcher;
 };
@@ -137,7 +211,8 @@ std::optional<CellRef> Choose(Side& side, const Board& board, const RuleInputs& 
     if (options.nodes > 0) {
       limits.max_nodes = options.nodes;
     } else {
-      limits.time_us = options.budget_ms * 1000;
+      limits.time_us = side.budget_ms * 1000;
+      limits.clock_us = options.clock_us;
     }
     const engine::Position position =
         engine::FromBoard(board, rules.game_type, rules.wrap_rule, rules.player1_to_move);
@@ -146,6 +221,7 @@ std::optional<CellRef> Choose(Side& side, const Board& board, const RuleInputs& 
     totals.search_seconds +=
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     totals.search_nodes += result.nodes;
+    (side.is_a ? totals.a_search_nodes : totals.b_search_nodes) += result.nodes;
     if (result.move.IsPass()) return std::nullopt;
     return engine::ToCellRef(result.move);
   }
@@ -180,8 +256,10 @@ GameRecord PlayGame(const MatchOptions& options, int index, MatchTotals& totals,
   // Distinct sequences for every game and side, the same for every run of the match.
   std::seed_seq seed_a{options.seed, static_cast<std::uint32_t>(index), 1u};
   std::seed_seq seed_b{options.seed, static_cast<std::uint32_t>(index), 2u};
-  Side a{options.a, std::mt19937(seed_a), &searcher_a};
-  Side b{options.b, std::mt19937(seed_b), &searcher_b};
+  Side a{options.a, true, options.a_budget_ms > 0 ? options.a_budget_ms : options.budget_ms,
+         std::mt19937(seed_a), &searcher_a};
+  Side b{options.b, false, options.b_budget_ms > 0 ? options.b_budget_ms : options.budget_ms,
+         std::mt19937(seed_b), &searcher_b};
   const bool a_is_player1 = index % 2 == 0;
 
   GameRecord record;
@@ -240,13 +318,13 @@ MatchTotals RunMatch(
 }
 
 std::string Summary(const MatchOptions& options, const MatchTotals& totals) {
-  static const char* const kNames[] = {"most", "random", "intelligent", "deep", "search"};
   char text[512];
   std::string out;
   const double s = totals.Score();
   const double m = totals.Margin();
   std::snprintf(text, sizeof text, "%s against %s, game type %d%s, %d games\n",
-                kNames[static_cast<int>(options.a)], kNames[static_cast<int>(options.b)],
+                SideName(options.a, options.a_budget_ms).c_str(),
+                SideName(options.b, options.b_budget_ms).c_str(),
                 static_cast<int>(options.game_type), options.wrap_rule ? " with the wrap rule" : "",
                 totals.Games());
   out += text;
@@ -262,6 +340,7 @@ std::string Summary(const MatchOptions& options, const MatchTotals& totals) {
         static_cast<unsigned long long>(totals.search_nodes), totals.search_seconds,
         totals.search_seconds > 0 ? totals.search_nodes / totals.search_seconds / 1e6 : 0.0);
     out += text;
+    out += engine::WideAvailable() ? "engine: 256-bit vectors\n" : "engine: one word at a time\n";
   }
   std::snprintf(text, sizeof text, "result wins=%d draws=%d losses=%d score=%.3f\n", totals.wins,
                 totals.draws, totals.losses, s);

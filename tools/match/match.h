@@ -26,10 +26,16 @@ struct MatchOptions {
   std::int64_t budget_ms = 20;  // the search's time per move, unless a node budget is given
   std::uint64_t nodes = 0;      // the search's nodes per move; 0: the time budget rules
   std::uint32_t seed = 1;       // the random choosers' sequences derive from it and the game
+  // A side's own time per move (A search:MS), in place of budget_ms; 0: budget_ms.
+  std::int64_t a_budget_ms = 0;
+  std::int64_t b_budget_ms = 0;
+  bool help = false;  // --help: the usage is wanted, and nothing else was read
+  // The searches' clock in microseconds; a steady clock when empty (as SearchLimits::clock_us).
+  std::function<std::int64_t()> clock_us;
 };
 
 // Reads the command line (without the program name); nullopt and a reason for anything it cannot
-// use.
+// use. An option's value is the next argument or follows '=' (--games 6, --games=6).
 std::optional<MatchOptions> ParseArguments(const std::vector<std::string>& args,
                                            std::string& error);
 extern const char kUsage[];
@@ -44,7 +50,9 @@ struct MatchTotals {
   int wins = 0;  // of A
   int draws = 0;
   int losses = 0;
-  std::uint64_t search_nodes = 0;
+  std::uint64_t search_nodes = 0;  // of both sides
+  std::uint64_t a_search_nodes = 0;
+  std::uint64_t b_search_nodes = 0;
   double search_seconds = 0;
   int Games() const { return wins + draws + losses; }
   double Score() const;  // A's score rate, a draw counting half

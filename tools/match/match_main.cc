@@ -9,15 +9,15 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && args[0] == "--help") {
-    std::fputs(qv::match::kUsage, stdout);
-    return 0;
-  }
   std::string error;
   const auto options = qv::match::ParseArguments(args, error);
   if (!options) {
     std::fprintf(stderr, "quorvinta-match: %s\n%s", error.c_str(), qv::match::kUsage);
     return 2;
+  }
+  if (options->help) {
+    std::fputs(qv::match::kUsage, stdout);
+    return 0;
   }
   const bool progress = isatty(STDERR_FILENO) != 0;
   const qv::match::MatchTotals totals = qv::match::RunMatch(
