@@ -1,5 +1,8 @@
 #include "engine/plane_moves.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "engine/geometry.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -577,7 +580,11 @@ QV_WIDE Bits WideFlips(const Bits& own, const Bits& opponent, int at) {
   return {{words[0], words[1], words[2]}};
 }
 
+// QV_ENGINE_WORDS set to anything but 0 keeps the one-word forms on any processor, so that they
+// are tested end to end on machines that would take the vectors. Read once, as the choice is.
 bool DetectWide() {
+  const char* words = std::getenv("QV_ENGINE_WORDS");
+  if (words != nullptr && words[0] != '\0' && std::strcmp(words, "0") != 0) return false;
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2");
 }

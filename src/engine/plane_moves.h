@@ -75,7 +75,8 @@ inline std::array<Bits, 6> ClosedRuns(Bits own, Bits opponent, Bits empty) {
 
 // All work four directions at a time in 256-bit vectors where the processor has them
 // (WideAvailable), and otherwise one word at a time, as the Narrow forms always do: the test that
-// the two agree needs both.
+// the two agree needs both. The environment variable QV_ENGINE_WORDS=1 at start-up makes every
+// processor take the words.
 Bits PlaneMovesNarrow(Bits own, Bits opponent, Bits empty, bool wrap_rule);
 Bits AllNeighboursNarrow(Bits set, bool wrap_rule);
 PlaneFeatures FeaturesNarrow(Bits own, Bits opponent, Bits empty, Bits marked, bool wrap_rule);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "board/rules.h"
@@ -158,7 +160,10 @@ TEST(BitsTest, PopCountAgreesWithTheLibrary) {
 // one-word forms, on random sets from sparse to crowded, where the runs are longest and, under the
 // wrap rule, go all round a column.
 TEST(PlaneMovesTest, VectorsAndWordsAgree) {
-  if (!WideAvailable()) GTEST_SKIP() << "this processor has no 256-bit vectors";
+  if (!WideAvailable()) {
+    GTEST_SKIP() << "the engine works one word at a time here (no AVX2, or QV_ENGINE_WORDS set); "
+                    "engine_test_words runs every test so";
+  }
   std::mt19937 rng(5);
   for (int n = 0; n < 4000; ++n) {
     const int empty_in_8 = n % 8;
@@ -203,6 +208,20 @@ TEST(PlaneMovesTest, VectorsAndWordsAgree) {
       }
     }
   }
+}
+
+// QV_ENGINE_WORDS, set by the engine_test_words run of these tests, takes the one-word forms on
+// any processor; otherwise the vectors are taken wherever the processor has them.
+TEST(PlaneMovesTest, TheWordSwitchTakesTheWords) {
+  const char* words = std::getenv("QV_ENGINE_WORDS");
+  const bool forced = words != nullptr && words[0] != '\0' && std::string(words) != "0";
+#if defined(__x86_64__) && defined(__GNUC__)
+  __builtin_cpu_init();
+  const bool vectors = __builtin_cpu_supports("avx2") != 0;
+#else
+  const bool vectors = false;
+#endif
+  EXPECT_EQ(WideAvailable(), vectors && !forced);
 }
 
 int CountAt(const CaptureCounts& counts, int i) {
