@@ -373,16 +373,19 @@ TEST_F(ShellTest, MissingInterpreterFallsBackToBinSh) {
   EXPECT_TRUE(Contains("fell-2")) << Screen();
 }
 
+// The job and the program below run for half a minute; a shell that comes back within a third
+// of that did not wait for them, however busy the machine (an idle one takes a few hundredths of
+// a second).
 TEST_F(ShellTest, ReturnsWhenTheShellEndsThoughAJobStillHoldsTheTerminal) {
-  Start(TypedAhead("sleep 3 &\nexit\n"));
-  EXPECT_LT(RunShell(), 2.0);
+  Start(TypedAhead("sleep 30 &\nexit\n"));
+  EXPECT_LT(RunShell(), 10.0);
   EXPECT_TRUE(NoChildLeft());
 }
 
 TEST_F(ShellTest, ReturnsWhenTheTerminalClosesThoughTheShellLives) {
   // The shell becomes a program that lets go of the terminal and would run on for half a minute.
   Start(TypedAhead("exec sleep 30 </dev/null >/dev/null 2>&1\n"));
-  EXPECT_LT(RunShell(), 2.0);
+  EXPECT_LT(RunShell(), 10.0);
   EXPECT_TRUE(NoChildLeft());
 }
 

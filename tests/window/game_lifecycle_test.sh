@@ -12,7 +12,7 @@ game=${1:?$usage}
 runner=${2:?$usage}
 
 source "$(dirname "${BASH_SOURCE[0]}")/window_test_lib.sh"
-start_watchdog 120 "two minutes"
+start_watchdog 240 "four minutes"
 need_tools Xvfb xdotool xwininfo import convert cmp od
 
 start_x_server 1280x1024
@@ -41,7 +41,7 @@ echo "a stop while a start-up error waits: ok"
 # ---- No display, and no video driver asked for: SDL's invisible fallback offers no screen mode.
 mkdir -p "$work/no_display"
 (cd "$work/no_display" &&
-  timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "$game" x \
+  timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u XDG_RUNTIME_DIR "$game" x \
     >"$work/out" 2>"$work/err")
 status=$?
 [ "$status" -eq 1 ] || fail "without a display the game ended with status $status, not 1"

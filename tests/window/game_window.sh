@@ -10,7 +10,7 @@ start_game() {
   xdotool mousemove 0 0
   (cd "$dir" && exec "$game" "$@" >"$work/out" 2>"$work/err") &
   game_pid=$!
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quorvinta$' | head -1)
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quorvinta$' | head -1)
   [ -n "$wid" ] || fail "no window"
   local info
   info=$(xwininfo -id "$wid")
@@ -25,14 +25,12 @@ click() {  # screen pixel x y of the game
   sleep 0.4
 }
 
+game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
+
 # Waits for the game to end by itself; $1 is the exit status it must end with (default 0).
 wait_end() {
   local want=${1:-0}
-  for _ in $(seq 100); do
-    kill -0 "$game_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$game_pid" 2>/dev/null && fail "the game did not end"
+  wait_for 30 game_ended || fail "the game did not end"
   wait "$game_pid"
   local status=$?
   game_pid=
@@ -50,29 +48,27 @@ shoot_window() {  # png
 }
 
 # Waits until the window shows in REGION (WxH+X+Y of the game's screen) what the headless
-# runner's PNG shows there; fails with WHAT when it does not within about fifteen seconds.
+# runner's PNG shows there; fails with WHAT when it does not within thirty seconds.
+shows_wanted() {  # region
+  shoot_window "$work/now.png" &&
+    convert "$work/now.png" -crop "$1" +repage -depth 8 "rgb:$work/got.rgb" &&
+    cmp -s "$work/want.rgb" "$work/got.rgb"
+}
 wait_like() {  # png region what
   convert "$1" -crop "$2" +repage -depth 8 "rgb:$work/want.rgb" || fail "cannot read $1"
-  for _ in $(seq 50); do
-    if shoot_window "$work/now.png" &&
-      convert "$work/now.png" -crop "$2" +repage -depth 8 "rgb:$work/got.rgb" &&
-      cmp -s "$work/want.rgb" "$work/got.rgb"; then
-      return 0
-    fi
-    sleep 0.2
-  done
+  wait_for 30 shows_wanted "$2" && return 0
   [ -n "${QV_KEEP:-}" ] && cp "$1" "$QV_KEEP/want.png" && cp "$work/now.png" "$QV_KEEP/got.png"
   fail "$3"
 }
 
 # Waits until the board and texts in the window are those of the headless runner's PNG, the
 # pointer parked on the button bar (left out of the comparison); fails with WHAT when they are not
-# within about ten seconds, or at once when the game ends. The window's last shot is kept in
+# within thirty seconds, or at once when the game ends. The window's last shot is kept in
 # WINDOW_PNG; QV_KEEP=DIR keeps both pictures there as headless_NAME.png and window_NAME.png.
 wait_board_like() {  # headless-png window-png name what
   board_and_text "$1" "$work/want_board.rgb"
-  local same=
-  for _ in $(seq 40); do
+  local same= end=$((SECONDS + 30))
+  while [ "$SECONDS" -lt "$end" ]; do
     kill -0 "$game_pid" 2>/dev/null || fail "the game ended during play"
     xdotool mousemove $((win_x + 320)) $((win_y + 470))
     sleep 0.25

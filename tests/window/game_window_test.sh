@@ -21,7 +21,7 @@ next_move=${3:?$usage}
 fixtures=${4:?$usage}
 
 source "$(dirname "${BASH_SOURCE[0]}")/window_test_lib.sh"
-start_watchdog 200 "200 seconds"
+start_watchdog 400 "400 seconds"
 need_tools Xvfb xdotool xwininfo import convert cmp
 
 start_x_server 1280x1024
@@ -31,6 +31,7 @@ mkdir -p "$work/headless" "$work/window"
 cat >"$work/headless/script" <<'SCRIPT'
 args x
 wait 300
+shotp menu.png
 click 98 450
 wait 500
 shot game.png
@@ -40,7 +41,10 @@ SCRIPT
 (cd "$work/headless" && "$runner" script >/dev/null) || fail "the headless runner failed"
 
 start_game "$work/window" x
-# The main menu waiting for a click, with the clock redrawn every second, costs next to nothing.
+wait_like "$work/headless/menu.png" 640x416+0+0 "no main menu at start-up"
+# The main menu waiting for a click, with the clock redrawn every second, costs next to nothing:
+# it takes a few milliseconds of the 150 that the limit allows, so that a machine whose other
+# work makes each of them several times dearer still keeps well within it.
 cpu_before=$(awk '{print $14 + $15}' "/proc/$game_pid/stat")
 sleep 3
 cpu_after=$(awk '{print $14 + $15}' "/proc/$game_pid/stat")
@@ -49,14 +53,8 @@ idle=$(awk -v t=$((cpu_after - cpu_before)) -v hz="$(getconf CLK_TCK)" \
 echo "idle CPU of the game's main menu at 1x over 3 s: ${idle}% of one core"
 awk -v p="$idle" 'BEGIN {exit !(p <= 5)}' || fail "the idle main menu costs ${idle}% of a core"
 click 98 450  # GAME: Standard -> Multi level interactive
-sleep 0.3
-import -window root -crop "640x480+$win_x+$win_y" +repage "$work/window/game.png" ||
-  fail "no screenshot"
-board_and_text "$work/headless/game.png" "$work/headless.rgb"
-board_and_text "$work/window/game.png" "$work/window.rgb"
-[ -n "${QV_KEEP:-}" ] && cp "$work/headless/game.png" "$QV_KEEP/headless.png" && cp "$work/window/game.png" "$QV_KEEP/window.png"
-cmp -s "$work/headless.rgb" "$work/window.rgb" ||
-  fail "the window does not show what the headless runner shows after a click on GAME"
+wait_like "$work/headless/game.png" 640x416+0+0 \
+  "the window does not show what the headless runner shows after a click on GAME"
 echo "click on GAME: ok"
 
 click 546 450  # QUIT
@@ -66,9 +64,15 @@ cmp -s "$work/headless/QUORVINT.TMP" "$work/window/QUORVINT.TMP" ||
 echo "QUIT: ok"
 
 # Closing the window keeps the settings: LEVEL once, then the window goes (SIGTERM reaches SDL
-# as the same quit request that closing the window sends).
+# as the same quit request that closing the window sends). The window is closed once it shows
+# the next level, so that the click has been taken.
+mkdir -p "$work/level_headless"
+cp "$work/window/QUORVINT.TMP" "$work/level_headless/"
+printf 'args x\nwait 300\nclick 226 450\nwait 200\nshot level.png\n' >"$work/level_headless/script"
+(cd "$work/level_headless" && "$runner" script >/dev/null) || fail "the headless runner failed"
 start_game "$work/window" x
 click 226 450
+wait_like "$work/level_headless/level.png" 640x8+0+408 "LEVEL did not show the next level"
 kill -TERM "$game_pid"
 wait_end
 expect_skill_level_2 "$work/window/QUORVINT.TMP" "the closed window"
@@ -79,15 +83,21 @@ echo "closing the window: ok"
 mkdir -p "$work/game_headless" "$work/game_window"
 cp "$fixtures"/QUORVINT.TMP "$fixtures"/*.QBS "$work/game_headless/"
 cp "$fixtures"/QUORVINT.TMP "$fixtures"/*.QBS "$work/game_window/"
+# Each click is made once the window shows what the one before it brought, as the headless
+# runner shows it: a click that came while the screen before was still reading the buttons would
+# be taken there.
+mkdir -p "$work/opening_headless"
+cp "$fixtures"/QUORVINT.TMP "$fixtures"/*.QBS "$work/opening_headless/"
+printf 'args x\nwait 200\nclick 354 450\nwait 100\nshot menu.png\nclick 34 450\nwait 1500\nshot opened.png\n' \
+  >"$work/opening_headless/script"
+(cd "$work/opening_headless" && "$runner" script >/dev/null) || fail "the headless runner failed"
 start_game "$work/game_window" x
 click 354 450  # START in the main menu
+wait_like "$work/opening_headless/menu.png" 640x416+0+0 "START did not open the game menu"
 click 34 450   # START in the game menu: the computer thinks and moves
-click 482 450  # SAVE, taken as soon as the human's turn begins
-for _ in $(seq 50); do
-  [ -s "$work/game_window/SAVEGAME.QRV" ] && break
-  sleep 0.1
-done
-[ -s "$work/game_window/SAVEGAME.QRV" ] || fail "SAVE during the human's turn wrote nothing"
+wait_like "$work/opening_headless/opened.png" 640x416+0+0 "the computer did not open the game"
+click 482 450  # SAVE in the human's turn
+wait_for 30 test -s "$work/game_window/SAVEGAME.QRV" || fail "SAVE during the human's turn wrote nothing"
 read -r move_x move_y < <("$next_move" "$work/game_window/SAVEGAME.QRV") ||
   fail "next_move could not read the saved game"
 [ "$move_x" != none ] || fail "the human has no move after the computer's opening"
@@ -110,6 +120,16 @@ wait 50
 click $cell_x $cell_y
 wait 6000
 shot over.png
+click 320 300
+wait 300
+move 320 470
+wait 100
+shot menu.png
+click 546 450
+wait 300
+move 320 470
+wait 100
+shot main.png
 SCRIPT
 (cd "$work/game_headless" && "$runner" script >/dev/null) || fail "the headless runner failed"
 cmp -s "$work/game_headless/SAVEGAME.QRV" "$work/game_window/SAVEGAME.QRV" ||
@@ -121,7 +141,11 @@ sleep 4
 wait_board_like "$work/game_headless/over.png" "$work/game_window/over.png" over \
   "the game over screen differs from the headless runner's"
 click 320 300  # either button ends the game over wait
+wait_board_like "$work/game_headless/menu.png" "$work/game_window/menu.png" menu \
+  "a click did not end the game over wait"
 click 546 450  # QUIT in the game menu
+wait_board_like "$work/game_headless/main.png" "$work/game_window/main.png" main \
+  "QUIT did not go back to the main menu"
 click 546 450  # QUIT in the main menu
 wait_end
 echo "a whole game against the computer: ok (human move $move_x $move_y)"
@@ -139,8 +163,10 @@ args x
 wait 300
 click 226 450
 wait 100
+shot level.png
 click 354 450
 wait 100
+shot menu.png
 click 34 450
 wait 300
 move 280 118
@@ -157,7 +183,9 @@ SCRIPT
 (cd "$work/tap_headless" && "$runner" script >/dev/null) || fail "the headless runner failed"
 start_game "$work/tap_window" x
 click 226 450  # LEVEL
+wait_like "$work/tap_headless/level.png" 640x8+0+408 "LEVEL did not show the next level"
 click 354 450  # START: the game menu
+wait_like "$work/tap_headless/menu.png" 640x416+0+0 "START did not open the game menu"
 click 34 450   # START: player 1 to move
 xdotool mousemove $((win_x + 280)) $((win_y + 118))
 wait_like "$work/tap_headless/hover.png" 40x40+260+98 "no box pointer over the legal cell (7, 6)"
@@ -222,7 +250,7 @@ shot help2.png
 SCRIPT
 (cd "$work/help_headless" && "$runner" script >/dev/null) || fail "the headless runner failed"
 start_game "$work/help_window"
-timeout 5 xdotool windowfocus --sync "$wid" || fail "the window did not take the focus"
+timeout 30 xdotool windowfocus --sync "$wid" || fail "the window did not take the focus"
 help_area=441x251+100+70
 wait_like "$work/help_headless/help1.png" "$help_area" "no help window at start-up"
 xdotool mousemove $((win_x + 320)) $((win_y + 240))

@@ -21,12 +21,13 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'echo "FAIL: the test took longer than a minute"; exit 1' TERM
+trap 'echo "FAIL: the test took longer than four minutes"; exit 1' TERM
 
-# The whole test normally takes about ten seconds.
+# The whole test takes about twenty seconds, a little more on a busy machine; the limit is far
+# above that, so that only a hang reaches it.
 (
   exec >/dev/null 2>&1 # an orphaned sleep must not hold the caller's output open
-  sleep 60
+  sleep 240
   kill -TERM $$
 ) &
 watchdog_pid=$!
@@ -51,14 +52,14 @@ screen_w=1600
 palette=(000000 0000aa 00aa00 00aaaa aa0000 aa00aa aa5500 aaaaaa
   555555 5555ff 55ff55 55ffff ff5555 ff55ff ffff55 ffffff)
 
+printed() { [ "$(wc -l <"$work/out")" -ge "$1" ]; }
+demo_ended() { ! kill -0 "$demo_pid" 2>/dev/null; }
+printed_or_ended() { printed "$1" || demo_ended; }
+
 # Waits until the demo has printed at least $1 lines.
 wait_lines() {
-  for _ in $(seq 100); do
-    [ "$(wc -l <"$work/out")" -ge "$1" ] && return 0
-    kill -0 "$demo_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  fail "waited for line $1 of the demo's output; it printed: $(cat "$work/out")"
+  wait_for 30 printed_or_ended "$1" && printed "$1" ||
+    fail "waited for line $1 of the demo's output; it printed: $(cat "$work/out")"
 }
 
 # Starts the demo with the given environment and finds its window: wid, win_x, win_y, win_w,
@@ -67,9 +68,9 @@ start_demo() {
   env "$@" "$demo" >"$work/out" 2>"$work/err" &
   demo_pid=$!
   wait_lines 1
-  wid=$(timeout 10 xdotool search --sync --onlyvisible --name '^Quorvinta$' | head -1)
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quorvinta$' | head -1)
   [ -n "$wid" ] || fail "no window"
-  timeout 5 xdotool windowfocus --sync "$wid" || fail "the window did not take the focus"
+  timeout 30 xdotool windowfocus --sync "$wid" || fail "the window did not take the focus"
   read_geometry
 }
 
@@ -83,11 +84,7 @@ read_geometry() {
 }
 
 stop_demo() {
-  for _ in $(seq 100); do
-    kill -0 "$demo_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$demo_pid" 2>/dev/null && fail "the demo did not end"
+  wait_for 30 demo_ended || fail "the demo did not end"
   wait "$demo_pid"
   local status=$?
   demo_pid=
@@ -104,11 +101,11 @@ pixel() {
 }
 
 # Each expectation is "x y rrggbb" in X screen coordinates. The picture may take a moment to
-# reach the screen, so a few screenshots are tried before a mismatch counts.
+# reach the screen, so screenshots are taken for up to twenty seconds before a mismatch counts.
 expect_pixels() {
-  local what=$1 tries bad x y want got
+  local what=$1 bad end=$((SECONDS + 20)) x y want got
   shift
-  for tries in 1 2 3 4 5 6 7 8 9 10; do
+  for (( ; ; )); do
     shoot
     bad=
     for e in "$@"; do
@@ -117,6 +114,7 @@ expect_pixels() {
       [ "$got" = "$want" ] || bad+=" ($x,$y) is $got, not $want;"
     done
     [ -z "$bad" ] && return 0
+    [ "$SECONDS" -lt "$end" ] || break
     sleep 0.2
   done
   fail "$what:$bad"
@@ -162,13 +160,16 @@ main_before=$(main_ns)
 sleep "$measure_seconds"
 idle_ns=$(($(cpu_ns) - before))
 idle_main_ns=$(($(main_ns) - main_before))
+# The whole repaints are measured from the moment the demo has taken the key that starts them.
 xdotool key f
+wait_lines 2
 before=$(cpu_ns)
 main_before=$(main_ns)
 sleep "$measure_seconds"
 full_ns=$(($(cpu_ns) - before))
 full_main_ns=$(($(main_ns) - main_before))
 xdotool key f
+wait_lines 3
 percent() { awk -v ns="$1" -v s="$measure_seconds" 'BEGIN {printf "%.2f", ns / 1e7 / s}'; }
 echo "idle CPU at 2x over $measure_seconds s: $(percent "$idle_ns")% of one core (main thread" \
   "$(percent "$idle_main_ns")%); with a whole repaint every second: $(percent "$full_ns")%" \
@@ -219,11 +220,11 @@ step key b 1
 
 # Letterboxed: 1280x800 shows the picture 1067 wide from x = 106, with black bars either side.
 xdotool windowsize "$wid" 1280 800
-for _ in $(seq 50); do
+resized() {
   read_geometry
-  [ "$win_h" = 800 ] && break
-  sleep 0.1
-done
+  [ "$win_h" = 800 ]
+}
+wait_for 20 resized
 [ "$win_w" = 1280 ] && [ "$win_h" = 800 ] || fail "resized to ${win_w}x$win_h, not 1280x800"
 expect_pixels "letterboxed picture" \
   "$((win_x + 50)) $((win_y + 400)) ${palette[0]}" "$((win_x + 1230)) $((win_y + 400)) ${palette[0]}" \
@@ -304,14 +305,11 @@ echo "640x350: ok"
 # ---- Without a display SDL may fall back to an invisible driver: then no screen mode is offered,
 # unless that driver was asked for.
 # Runs the demo with the given environment changes until it is ready or ends, then ends it.
+ready_or_ended() { grep -q '^ready' "$work/out" || demo_ended; }
 run_without_display() {
   env -u DISPLAY -u WAYLAND_DISPLAY "$@" "$demo" >"$work/out" 2>"$work/err" &
   demo_pid=$!
-  for _ in $(seq 100); do
-    grep -q '^ready' "$work/out" && break
-    kill -0 "$demo_pid" 2>/dev/null || break
-    sleep 0.05
-  done
+  wait_for 30 ready_or_ended
   kill -TERM "$demo_pid" 2>/dev/null
   wait "$demo_pid"
   demo_pid=

@@ -1,14 +1,23 @@
 # Sourced by the real-window tests: start_x_server WIDTHxHEIGHT starts an Xvfb of their own on a
 # display number it picks itself (so parallel runs cannot collide), sets xvfb_pid and points
-# DISPLAY and SDL at it. Needs $work and a fail function.
+# DISPLAY and SDL at it. Needs $work and a fail function. wait_for is their one way of waiting.
+
+# Runs COMMAND... until it succeeds; false if it still fails after SECONDS. The limit is in
+# seconds of the wall clock, not in tries, so that a machine slowed by other work gets as long as
+# an idle one, and it is generous: a working program takes a small part of it even then.
+wait_for() {  # seconds command...
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.05
+  done
+}
+
 start_x_server() {
   Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -1 "$work/display")"
   unset WAYLAND_DISPLAY
   export SDL_VIDEODRIVER=x11
