@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <istream>
+#include <string>
 #include <system_error>
 
 namespace qv {
@@ -19,6 +22,60 @@ std::string UserDataDirectory(const char* xdg_data_home, const char* home, std::
   }
   error = "no data directory: neither XDG_DATA_HOME nor HOME is an absolute path";
   return {};
+}
+
+namespace {
+
+// The value of the XDG_PICTURES_DIR line of a user-dirs.dirs text, as xdg-user-dirs writes it:
+// XDG_PICTURES_DIR="$HOME/Pictures" or an absolute path in double quotes, a backslash taking the
+// next character as it is. The last such line counts; an empty text when there is none.
+std::string UserDirsPictures(std::istream& in, const std::string& home) {
+  const std::string key = "XDG_PICTURES_DIR=\"";
+  std::string found, line;
+  while (std::getline(in, line)) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, key.size(), key) != 0) continue;
+    std::string value;
+    bool closed = false;
+    for (std::size_t i = start + key.size(); i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) {
+        value += line[++i];
+      } else if (line[i] == '"') {
+        closed = true;
+        break;
+      } else {
+        value += line[i];
+      }
+    }
+    if (!closed) continue;
+    if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/')) {
+      if (home.empty()) continue;
+      value = home + value.substr(5);
+    }
+    if (!value.empty() && value[0] == '/') found = value;
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string PicturesDirectory(const char* xdg_pictures_dir, const char* xdg_config_home,
+                              const char* home) {
+  if (xdg_pictures_dir != nullptr && xdg_pictures_dir[0] == '/') return xdg_pictures_dir;
+  const std::string home_dir = home != nullptr && home[0] == '/' ? home : "";
+  std::filesystem::path config;
+  if (xdg_config_home != nullptr && xdg_config_home[0] == '/') {
+    config = xdg_config_home;
+  } else if (!home_dir.empty()) {
+    config = std::filesystem::path(home_dir) / ".config";
+  }
+  if (!config.empty()) {
+    std::ifstream in(config / "user-dirs.dirs");
+    const std::string dir = UserDirsPictures(in, home_dir);
+    if (!dir.empty()) return dir;
+  }
+  if (home_dir.empty()) return {};
+  return (std::filesystem::path(home_dir) / "Pictures").string();
 }
 
 bool EnterDataDirectory(const std::string& dir, std::string& error) {

@@ -12,6 +12,14 @@ namespace qv {
 // Returns an empty text with `error` set when neither gives a place.
 std::string UserDataDirectory(const char* xdg_data_home, const char* home, std::string& error);
 
+// Where F12 puts screenshots when the game's files are in a data directory, which a user does not
+// look into: the user's pictures folder. XDG_PICTURES_DIR when it is an absolute path, else the
+// XDG_PICTURES_DIR line of user-dirs.dirs in $XDG_CONFIG_HOME (~/.config when unset, empty or
+// relative), else ~/Pictures; an empty text without an absolute HOME to go by. Takes the three
+// variables' values (null: unset); nothing is made.
+std::string PicturesDirectory(const char* xdg_pictures_dir, const char* xdg_config_home,
+                              const char* home);
+
 // Makes `dir` (and the directories above it) when missing and makes it the current directory, so
 // that every file the game opens by its bare name lands there.
 bool EnterDataDirectory(const std::string& dir, std::string& error);

@@ -32,7 +32,8 @@ void PrintUsage(std::ostream& out) {
          "Controls: everything is done with the mouse; the middle button stands for both\n"
          "buttons pressed together (level 3 in the three-level games, clearing a cell in the\n"
          "board setup editor). Alt+Enter or F11 toggles fullscreen; F12 saves a screenshot\n"
-         "(quorvinta-DATE-TIME.png, beside the game's files).\n"
+         "(quorvinta-DATE-TIME.png, beside the game's files; with --data-dir in the pictures\n"
+         "folder, XDG_PICTURES_DIR).\n"
          "\n"
          "Files: the game keeps QUORVINT.CLR (colors), QUORVINT.TMP (settings), SAVEGAME.QRV\n"
          "(a saved position) and *.QBS (board setups) in the current directory, or in the\n"
@@ -81,6 +82,12 @@ int main(int argc, char** argv) {
   }
 
   qv::SdlOptions options = qv::SdlOptions::FromEnvironment();
+  // Started with a data directory (the launcher does), the game's files are where nobody looks:
+  // screenshots go to the user's pictures instead.
+  if (line.data_dir) {
+    options.screenshot_dir = qv::PicturesDirectory(
+        std::getenv("XDG_PICTURES_DIR"), std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  }
   if (line.scale) options.scale = *line.scale;
   if (line.fullscreen) options.fullscreen = true;
   if (line.ega) {

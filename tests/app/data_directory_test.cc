@@ -103,5 +103,45 @@ TEST_F(EnterDataDirectoryTest, WriteRefusalSaysWhyAFileCannotBeWrittenAndMakesNo
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "kept");
 }
 
+// The user's pictures folder, as the desktop names it: the variable, the user-dirs.dirs of
+// xdg-user-dirs (a translated name, a path of its own), or ~/Pictures.
+TEST_F(EnterDataDirectoryTest, PicturesDirectoryFollowsTheUserDirs) {
+  const std::string home = (work_ / "home").string();
+  const std::string config = (work_ / "config").string();
+  const struct {
+    const char* variable;
+    const char* config_home;
+    std::string user_dirs;  // written to CONFIG/user-dirs.dirs; none when empty
+    std::string dir;        // "~" for the home directory
+  } cases[] = {
+      {nullptr, nullptr, "", "~/Pictures"},
+      {"/srv/shots", nullptr, "", "/srv/shots"},
+      {"shots", nullptr, "", "~/Pictures"},  // a relative one counts for nothing
+      {nullptr, "CONFIG", "# comment\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "~/Bilder"},
+      {nullptr, "CONFIG", "XDG_PICTURES_DIR=\"/data/my \\\"shots\\\"\"\n", "/data/my \"shots\""},
+      {nullptr, "CONFIG", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", "~/Pictures"},
+      {nullptr, "CONFIG", "XDG_PICTURES_DIR=\"Bilder\"\n", "~/Pictures"},
+      {nullptr, "CONFIG", "XDG_PICTURES_DIR=\"$HOME/unclosed\n", "~/Pictures"},
+      {"/srv/shots", "CONFIG", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "/srv/shots"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(config);
+    if (!c.user_dirs.empty()) {
+      fs::create_directories(config);
+      std::ofstream(fs::path(config) / "user-dirs.dirs") << c.user_dirs;
+    }
+    const char* config_home = c.config_home ? config.c_str() : nullptr;
+    const std::string want = c.dir[0] == '~' ? home + c.dir.substr(1) : c.dir;
+    EXPECT_EQ(PicturesDirectory(c.variable, config_home, home.c_str()), want) << c.user_dirs;
+  }
+  // Without XDG_CONFIG_HOME the file is looked for in ~/.config.
+  fs::create_directories(work_ / "home" / ".config");
+  std::ofstream(work_ / "home" / ".config" / "user-dirs.dirs")
+      << "XDG_PICTURES_DIR=\"$HOME/Images\"\n";
+  EXPECT_EQ(PicturesDirectory(nullptr, "relative", home.c_str()), home + "/Images");
+  EXPECT_EQ(PicturesDirectory(nullptr, nullptr, nullptr), "");
+  EXPECT_EQ(PicturesDirectory("/srv/shots", nullptr, nullptr), "/srv/shots");
+}
+
 }  // namespace
 }  // namespace qv

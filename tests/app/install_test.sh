@@ -7,14 +7,19 @@
 #   - a file error names the file on standard error;
 #   - the launcher, the AppStream metadata and the manual pages pass Debian's validators, where
 #     they are installed, and all carry the version of the build;
-#   - installed below a prefix whose bin/ is on no PATH (~/.local), the launcher starts the game.
+#   - installed below a prefix whose bin/ is on no PATH (~/.local), the launcher starts the game;
+#   - in a real window (Xvfb, where it is installed) the window's class is the launcher's
+#     StartupWMClass, a scale too large for the screen is cut down to one that fits, and F12
+#     puts the shot in the user's pictures folder when the files are in the data directory.
 set -euo pipefail
 build=$1
 version=$2
 work=$(mktemp -d)
 game_pid=
+xvfb_pid=
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -169,4 +174,47 @@ for prefix in "$work/home/.local" "$work/home/my \$games"; do
   stop_game
   check_data_dir "$work/home/.local/share/quorvinta"
 done
+# The real window, on an X server of its own: 800x600 has room for one time 640x480 only.
+tools_missing=
+for tool in Xvfb xdotool xprop xwininfo; do
+  command -v "$tool" > /dev/null || tools_missing+=" $tool"
+done
+if [ -n "$tools_missing" ]; then
+  echo "install_test: SKIPPED the real window:$tools_missing missing (scripts/bootstrap installs them)"
+  echo "install_test: ok"
+  exit 0
+fi
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 400); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+display=:$(head -1 "$work/display")
+mkdir -p "$work/home/.config"
+# shellcheck disable=SC2016 # the file holds $HOME itself, as xdg-user-dirs writes it
+echo 'XDG_PICTURES_DIR="$HOME/Bilder"' > "$work/home/.config/user-dirs.dirs"
+rm -rf "$work/home/.local/share/quorvinta"
+(cd "$work/cwd" && exec env -i PATH=/usr/bin:/bin HOME="$work/home" DISPLAY="$display" \
+  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 \
+  "$usr/bin/quorvinta" --data-dir --scale=16 x 2> "$work/stderr") &
+game_pid=$!
+export DISPLAY=$display
+wait_for 'wid=$(xdotool search --onlyvisible --name "^Quorvinta$" 2> /dev/null | head -1); [ -n "$wid" ]'
+wm_class=$(xprop -id "$wid" WM_CLASS)
+startup_class=$(sed -n 's/^StartupWMClass=//p' "$usr/share/applications/$app_id.desktop")
+[[ $wm_class == *", \"$startup_class\"" ]] ||
+  fail "the window's class ($wm_class) is not the launcher's StartupWMClass ($startup_class)"
+size=$(xwininfo -id "$wid" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+[ "$size" = 640x480 ] || fail "--scale=16 on 800x600 opened a window of $size"
+grep -q "^quorvinta: scale 16 does not fit the screen (800x600); the window opens at scale 1$" \
+  "$work/stderr" || fail "no word of the scale cut down: $(cat "$work/stderr")"
+# F12 once the game has drawn its first screen.
+sleep 0.5
+xdotool windowfocus --sync "$wid" key F12
+wait_for 'ls "$work/home/Bilder"/quorvinta-*.png > /dev/null 2>&1'
+shot=$(ls "$work/home/Bilder"/quorvinta-*.png)
+wait_for 'grep -q "^quorvinta: screenshot saved as $shot$" "$work/stderr"'
+wait_for 'xprop -id "$wid" _NET_WM_NAME | grep -qF "Quorvinta - screenshot saved as $shot"'
+[ -z "$(ls "$work/home/.local/share/quorvinta"/*.png 2> /dev/null)" ] ||
+  fail "the shot also went to the data directory"
+stop_game
 echo "install_test: ok"

@@ -45,6 +45,9 @@ volatile std::sig_atomic_t stop_signalled = 0;
 
 void OnStopSignal(int /*signal*/) { stop_signalled = 1; }
 
+// How long the window's title tells where a screenshot went.
+constexpr std::int64_t kTitleNoteMs = 5000;
+
 // Beeps in a row play one after the other, as the speaker did, but a long burst of them is cut
 // short rather than kept sounding for seconds after the program stopped asking.
 constexpr int kMostQueuedBeeps = 4;
@@ -166,11 +169,21 @@ SdlBackend::SdlBackend(std::string command_line, SdlOptions options)
   }
 
   int scale = options_.scale;
-  if (scale <= 0) {
-    SDL_Rect usable{0, 0, kDisplayWidth, kDisplayHeight};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kDisplayWidth, kDisplayHeight};
-    scale = InitialScale(usable.w, usable.h);
+  SDL_Rect usable{0, 0, kDisplayWidth, kDisplayHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    // A window asked for larger than the screen would open with its picture cut off and its
+    // frame out of reach: it opens at the largest scale that fits instead.
+    const int fitting = InitialScale(usable.w, usable.h);
+    if (scale > fitting) {
+      std::fprintf(stderr,
+                   "quorvinta: scale %d does not fit the screen (%dx%d); the window opens at "
+                   "scale %d\n",
+                   scale, usable.w, usable.h, fitting);
+      scale = fitting;
+    }
+    if (scale <= 0) scale = fitting;
   }
+  if (scale <= 0) scale = 1;
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (options_.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   // The picture goes to the window's own surface, scaled in software by the rectangles that
@@ -308,6 +321,7 @@ double SdlBackend::SecondsSinceMidnight() {
 void SdlBackend::Poll(std::int64_t deadline_ms) {
   if (QuitRequested()) return;
   std::int64_t now = NowMs();
+  if (title_note_until_ms_ != 0 && now >= title_note_until_ms_) SetTitleNote("", 0);
   input_.Polled(now);
   RenderIfDue(now);
   // A press held back for the program is input it has not seen yet.
@@ -317,7 +331,7 @@ void SdlBackend::Poll(std::int64_t deadline_ms) {
   if (input_.holding_back()) input = IdleGate::Input::kOther;
   bool shown = std::exchange(shown_since_poll_, false);
   if (idle_.MaySleep(now, input, shown) && !QuitRequested()) {
-    SleepUntil(std::min({deadline_ms, RenderDueMs(), input_.ReleaseDueMs()}));
+    SleepUntil(std::min({deadline_ms, RenderDueMs(), input_.ReleaseDueMs(), TitleNoteDueMs()}));
     RenderIfDue(NowMs());
   }
   idle_.PollEnded(NowMs());
@@ -329,9 +343,10 @@ void SdlBackend::WaitUntil(std::int64_t deadline_ms) {
     std::int64_t now = NowMs();
     input_.Polled(now);
     RenderIfDue(now);
+    if (title_note_until_ms_ != 0 && now >= title_note_until_ms_) SetTitleNote("", 0);
     if (PumpEvents() > 0) idle_.NoteInput(now);
     if (QuitRequested() || !keys_.empty() || now >= deadline_ms) break;
-    SleepUntil(std::min({deadline_ms, RenderDueMs(), input_.ReleaseDueMs()}));
+    SleepUntil(std::min({deadline_ms, RenderDueMs(), input_.ReleaseDueMs(), TitleNoteDueMs()}));
   }
   shown_since_poll_ = false;
   idle_.PollEnded(NowMs());
@@ -504,20 +519,39 @@ void SdlBackend::SaveScreenshot() {
   localtime_r(&now.tv_sec, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
-  // Two shots in one second are two files.
-  std::string name = std::string("quorvinta-") + stamp + ".png";
   std::error_code ec;
+  std::filesystem::path dir = options_.screenshot_dir;
+  if (!dir.empty()) {
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+      // The shot is not lost for a folder that cannot be made: it goes beside the game's files.
+      std::fprintf(stderr, "quorvinta: cannot make %s: %s\n", dir.string().c_str(),
+                   ec.message().c_str());
+      dir.clear();
+    }
+  }
+  // Two shots in one second are two files.
+  std::filesystem::path name = dir / (std::string("quorvinta-") + stamp + ".png");
   for (int n = 2; std::filesystem::exists(name, ec); ++n) {
-    name = std::string("quorvinta-") + stamp + "-" + std::to_string(n) + ".png";
+    name = dir / (std::string("quorvinta-") + stamp + "-" + std::to_string(n) + ".png");
   }
   std::string error;
-  if (!WritePalettePng(name, frame_w_, frame_h_, pixels_.data(), error)) {
+  if (!WritePalettePng(name.string(), frame_w_, frame_h_, pixels_.data(), error)) {
     std::fprintf(stderr, "quorvinta: no screenshot: %s\n", error.c_str());
+    SetTitleNote("no screenshot: " + error, NowMs() + kTitleNoteMs);
     return;
   }
   const std::filesystem::path path = std::filesystem::absolute(name, ec);
-  std::fprintf(stderr, "quorvinta: screenshot saved as %s\n",
-               ec ? name.c_str() : path.string().c_str());
+  const std::string saved = ec ? name.string() : path.string();
+  std::fprintf(stderr, "quorvinta: screenshot saved as %s\n", saved.c_str());
+  // Started from the launcher nobody reads standard error: the title says it too.
+  SetTitleNote("screenshot saved as " + saved, NowMs() + kTitleNoteMs);
+}
+
+void SdlBackend::SetTitleNote(const std::string& note, std::int64_t until_ms) {
+  title_note_until_ms_ = until_ms;
+  const std::string title = note.empty() ? options_.title : options_.title + " - " + note;
+  SDL_SetWindowTitle(window_, title.c_str());
 }
 
 // ---- output ----

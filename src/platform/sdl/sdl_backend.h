@@ -31,6 +31,9 @@ struct SdlOptions {
   // Desktop fullscreen from the start (Alt+Enter and F11 still toggle it).
   bool fullscreen = false;
   std::string title = "Quorvinta";
+  // Where F12 writes its screenshots, made when missing; empty: the current directory, beside
+  // the game's files.
+  std::string screenshot_dir;
 
   // The defaults, overridden by QV_SCALE ("1", "2", ...) and QV_DISPLAY (the modes offered, as
   // "12 9", "12", "9" or "none"); the game's command-line options override these in turn.
@@ -76,9 +79,15 @@ class SdlBackend : public Backend {
   // Opens the sound device, quietly if it can; only the first call tries.
   void OpenAudio();
   void SetWindowIcon();
-  // F12: the last picture as a palette PNG in the current directory, as the headless runner's
-  // `shot` writes it, with the time in its name.
+  // F12: the last picture as a palette PNG in the screenshot directory, as the headless
+  // runner's `shot` writes it, with the time in its name; where it went is said on standard
+  // error and, for a while, in the window's title.
   void SaveScreenshot();
+  // Shows `note` after the window's name in its title until `until_ms` (0: the name alone).
+  void SetTitleNote(const std::string& note, std::int64_t until_ms);
+  std::int64_t TitleNoteDueMs() const {
+    return title_note_until_ms_ != 0 ? title_note_until_ms_ : INT64_MAX;
+  }
   // The palette index the window shows at a pixel of the frame, before the pointer.
   std::uint8_t ShownIndex(int x, int y) const;
   void CatchStopSignals();
@@ -159,6 +168,8 @@ class SdlBackend : public Backend {
   // With QV_TIMING set, when the window was asked for (SDL's milliseconds), until the first
   // picture with the program's pointer on it, a complete screen, has been shown; -1 otherwise.
   std::int64_t timing_from_ms_ = -1;
+  // When the title's note goes (0: there is none).
+  std::int64_t title_note_until_ms_ = 0;
   bool audio_tried_ = false;
   std::uint32_t audio_device_ = 0;
   std::vector<std::int16_t> beep_;
