@@ -1,0 +1,399 @@
+#include "platform/mqtt_connection.h"
+
+#include <mosquitto.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <utility>
+
+namespace qv {
+namespace {
+
+constexpr std::int64_t kFirstRetryMs = 500;
+constexpr std::int64_t kLastRetryMs = 8000;
+// An attempt that has had no answer by then counts as failed (a broker behind a firewall that
+// drops packets would otherwise keep the first attempt waiting for the system's two minutes).
+constexpr std::int64_t kAttemptTimeoutMs = 10000;
+// How often a quiet connection is serviced, so that the library sends its keep-alive pings.
+constexpr std::int64_t kQuietServiceMs = 1000;
+constexpr int kQos = 1;
+// The largest payload MQTT can carry.
+constexpr std::size_t kMaxPayload = 268435455;
+
+std::optional<int> ReadPort(std::string_view text) {
+  if (text.empty() || text.size() > 5 || text[0] == '0') return std::nullopt;
+  int port = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    port = port * 10 + (c - '0');
+  }
+  if (port > 65535) return std::nullopt;
+  return port;
+}
+
+const char* Getenv(const char* name) {
+  const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): one thread
+  return value != nullptr && value[0] != '\0' ? value : nullptr;
+}
+
+void InitLibraryOnce() {
+  static const bool kInitialised = [] {
+    mosquitto_lib_init();
+    return true;
+  }();
+  (void)kInitialised;
+}
+
+class MosquittoConnection final : public BrokerConnection {
+ public:
+  MosquittoConnection(mosquitto* client, BrokerAddress address, int keep_alive)
+      : client_(client), address_(std::move(address)), keep_alive_(keep_alive) {
+    mosquitto_connect_callback_set(client_, &OnConnect);
+    mosquitto_disconnect_callback_set(client_, &OnDisconnect);
+    mosquitto_message_callback_set(client_, &OnMessage);
+    mosquitto_subscribe_callback_set(client_, &OnSubscribe);
+  }
+  ~MosquittoConnection() override {
+    Close();
+    mosquitto_destroy(client_);
+  }
+  MosquittoConnection(const MosquittoConnection&) = delete;
+  MosquittoConnection& operator=(const MosquittoConnection&) = delete;
+
+  void Start(std::int64_t now_ms) {
+    now_ms_ = now_ms;
+    Attempt();
+  }
+
+  BrokerStatus Status() const override {
+    const bool subscribed = state_ == BrokerState::kConnected && answered_ == topics_.size();
+    return {state_, reason_, failures_, subscribed};
+  }
+
+  void Subscribe(const std::string& topic) override {
+    if (std::find(topics_.begin(), topics_.end(), topic) != topics_.end()) return;
+    topics_.push_back(topic);
+    if (state_ == BrokerState::kConnected)
+      mosquitto_subscribe(client_, nullptr, topic.c_str(), kQos);
+  }
+
+  bool Publish(const std::string& topic, std::string_view payload, bool retain) override {
+    if (state_ == BrokerState::kClosed || state_ == BrokerState::kRefused) return false;
+    if (mosquitto_pub_topic_check(topic.c_str()) != MOSQ_ERR_SUCCESS) return false;
+    if (payload.size() > kMaxPayload) return false;
+    if (state_ != BrokerState::kConnected) {
+      waiting_.push_back({topic, std::string(payload), retain});
+      return true;
+    }
+    return Send(topic, payload, retain);
+  }
+
+  std::vector<BrokerMessage> TakeReceived() override { return std::exchange(received_, {}); }
+
+  int Descriptor() const override { return Active() ? mosquitto_socket(client_) : -1; }
+
+  bool WantsWrite() const override {
+    return Active() && mosquitto_socket(client_) >= 0 && mosquitto_want_write(client_);
+  }
+
+  std::int64_t DeadlineMs() const override {
+    if (state_ == BrokerState::kClosed || state_ == BrokerState::kRefused) return -1;
+    if (retry_at_ms_ >= 0) return retry_at_ms_;
+    std::int64_t deadline = now_ms_ + kQuietServiceMs;
+    if (attempt_deadline_ms_ >= 0) deadline = std::min(deadline, attempt_deadline_ms_);
+    return deadline;
+  }
+
+  void Service(std::int64_t now_ms) override {
+    now_ms_ = now_ms;
+    if (state_ == BrokerState::kClosed || state_ == BrokerState::kRefused) return;
+    if (retry_at_ms_ >= 0) {
+      if (now_ms_ < retry_at_ms_) return;
+      Attempt();
+      if (!Active()) return;
+    }
+    const int fd = mosquitto_socket(client_);
+    if (fd < 0) return Failed(MOSQ_ERR_NO_CONN);
+    pollfd ready{fd, static_cast<short>(POLLIN | (mosquitto_want_write(client_) ? POLLOUT : 0)), 0};
+    if (poll(&ready, 1, 0) < 0) ready.revents = 0;
+    if ((ready.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      Check(mosquitto_loop_read(client_, 1));
+    }
+    // A write waits for the descriptor to be writable: before that a connection may still be
+    // under way. What a read queued (a subscription after the CONNACK) goes out on the next call.
+    if (Active() && (ready.revents & POLLOUT) != 0 && mosquitto_want_write(client_)) {
+      Check(mosquitto_loop_write(client_, 1));
+    }
+    if (Active()) Check(mosquitto_loop_misc(client_));
+    if (Active() && attempt_deadline_ms_ >= 0 && now_ms_ >= attempt_deadline_ms_) {
+      Failed(MOSQ_ERR_TIMEOUT);
+    }
+  }
+
+  void Close() override {
+    if (state_ == BrokerState::kClosed) return;
+    const bool connected = state_ == BrokerState::kConnected;
+    state_ = BrokerState::kClosed;
+    reason_.clear();
+    retry_at_ms_ = -1;
+    if (connected && mosquitto_disconnect(client_) == MOSQ_ERR_SUCCESS) {
+      // The DISCONNECT is a couple of bytes: the socket takes it at once.
+      mosquitto_loop_write(client_, 1);
+    }
+  }
+
+ private:
+  // True while a socket of the current attempt or connection is to be serviced.
+  bool Active() const {
+    return retry_at_ms_ < 0 && state_ != BrokerState::kClosed && state_ != BrokerState::kRefused;
+  }
+
+  bool Send(const std::string& topic, std::string_view payload, bool retain) {
+    const int rc =
+        mosquitto_publish(client_, nullptr, topic.c_str(), static_cast<int>(payload.size()),
+                          payload.data(), kQos, retain);
+    return rc == MOSQ_ERR_SUCCESS || rc == MOSQ_ERR_NO_CONN;
+  }
+
+  void Attempt() {
+    retry_at_ms_ = -1;
+    attempt_deadline_ms_ = now_ms_ + kAttemptTimeoutMs;
+    const int rc = started_ ? mosquitto_reconnect_async(client_)
+                            : mosquitto_connect_async(client_, address_.host.c_str(), address_.port,
+                                                      keep_alive_);
+    started_ = true;
+    if (rc != MOSQ_ERR_SUCCESS) Failed(rc);
+  }
+
+  // A failed attempt or a lost connection: the next attempt after the backoff.
+  void Failed(int rc) {
+    if (state_ == BrokerState::kClosed || state_ == BrokerState::kRefused || retry_at_ms_ >= 0) {
+      return;
+    }
+    if (rc == MOSQ_ERR_TLS) {
+      return Refuse("the secure connection failed: the broker's certificate is not trusted");
+    }
+    const int error = errno;
+    std::string why;
+    if (rc == MOSQ_ERR_ERRNO) {
+      why = std::strerror(error);  // NOLINT(concurrency-mt-unsafe): one thread
+    } else if (rc == MOSQ_ERR_TIMEOUT) {
+      why = "no answer";
+    } else {
+      why = mosquitto_strerror(rc);
+    }
+    if (ever_connected_) {
+      state_ = BrokerState::kRetrying;
+      reason_ = "the connection to the broker was lost (" + why + ")";
+    } else {
+      state_ = BrokerState::kUnreachable;
+      reason_ = "the broker cannot be reached (" + why + ")";
+    }
+    retry_at_ms_ = now_ms_ + RetryDelayMs(failures_);
+    attempt_deadline_ms_ = -1;
+    ++failures_;
+  }
+
+  void Refuse(std::string reason) {
+    state_ = BrokerState::kRefused;
+    reason_ = std::move(reason);
+    retry_at_ms_ = -1;
+    attempt_deadline_ms_ = -1;
+  }
+
+  // The library has already reported a lost connection through OnDisconnect; this catches a
+  // failure that closed the socket without one.
+  void Check(int rc) {
+    if (rc != MOSQ_ERR_SUCCESS && Active() && mosquitto_socket(client_) < 0) Failed(rc);
+  }
+
+  static MosquittoConnection& Of(void* self) { return *static_cast<MosquittoConnection*>(self); }
+
+  static void OnConnect(mosquitto* /*client*/, void* self, int rc) {
+    MosquittoConnection& c = Of(self);
+    if (rc != 0) {
+      c.Refuse(std::string("the broker refused the connection: ") + mosquitto_connack_string(rc));
+      return;
+    }
+    c.state_ = BrokerState::kConnected;
+    c.reason_.clear();
+    c.failures_ = 0;
+    c.ever_connected_ = true;
+    c.attempt_deadline_ms_ = -1;
+    c.answered_ = 0;
+    for (const std::string& topic : c.topics_) {
+      mosquitto_subscribe(c.client_, nullptr, topic.c_str(), kQos);
+    }
+    for (const BrokerMessage& m : std::exchange(c.waiting_, {})) {
+      c.Send(m.topic, m.payload, m.retained);
+    }
+  }
+
+  static void OnDisconnect(mosquitto* /*client*/, void* self, int rc) {
+    MosquittoConnection& c = Of(self);
+    if (c.state_ == BrokerState::kClosed || c.state_ == BrokerState::kRefused) return;
+    c.Failed(rc == 0 ? MOSQ_ERR_CONN_LOST : rc);
+  }
+
+  // A refused subscription is answered as well: the broker's rules are not the game's to test.
+  static void OnSubscribe(mosquitto* /*client*/, void* self, int /*mid*/, int /*count*/,
+                          const int* /*granted*/) {
+    ++Of(self).answered_;
+  }
+
+  static void OnMessage(mosquitto* /*client*/, void* self, const mosquitto_message* message) {
+    BrokerMessage m;
+    m.topic = message->topic;
+    if (message->payloadlen > 0) {
+      m.payload.assign(static_cast<const char*>(message->payload),
+                       static_cast<std::size_t>(message->payloadlen));
+    }
+    m.retained = message->retain;
+    Of(self).received_.push_back(std::move(m));
+  }
+
+  mosquitto* client_;
+  BrokerAddress address_;
+  int keep_alive_;
+  BrokerState state_ = BrokerState::kConnecting;
+  std::string reason_;
+  int failures_ = 0;
+  bool started_ = false;
+  bool ever_connected_ = false;
+  std::int64_t now_ms_ = 0;
+  std::int64_t retry_at_ms_ = -1;
+  std::int64_t attempt_deadline_ms_ = -1;
+  std::vector<std::string> topics_;
+  std::size_t answered_ = 0;            // subscriptions answered since the connection was made
+  std::vector<BrokerMessage> waiting_;  // published while not connected (`retained`: retain)
+  std::vector<BrokerMessage> received_;
+};
+
+}  // namespace
+
+std::optional<BrokerAddress> ParseBrokerUrl(std::string_view url) {
+  BrokerAddress address;
+  if (url.starts_with("mqtt://")) {
+    url.remove_prefix(7);
+    address.port = 1883;
+  } else if (url.starts_with("mqtts://")) {
+    url.remove_prefix(8);
+    address.tls = true;
+    address.port = 8883;
+  } else {
+    return std::nullopt;
+  }
+  std::string_view host;
+  std::string_view rest;
+  if (url.starts_with('[')) {
+    const std::size_t end = url.find(']');
+    if (end == std::string_view::npos) return std::nullopt;
+    host = url.substr(1, end - 1);
+    rest = url.substr(end + 1);
+  } else {
+    const std::size_t colon = url.find(':');
+    host = url.substr(0, colon);
+    rest = colon == std::string_view::npos ? std::string_view() : url.substr(colon);
+  }
+  if (!rest.empty()) {
+    if (rest[0] != ':') return std::nullopt;
+    std::optional<int> port = ReadPort(rest.substr(1));
+    if (!port) return std::nullopt;
+    address.port = *port;
+  }
+  // A user name and password in the address would stand on the command line: not taken.
+  if (host.empty() || host.find_first_of("/@?#[] \t") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  address.host = std::string(host);
+  return address;
+}
+
+CredentialsResult BrokerCredentialsFromEnvironment() {
+  const char* user = Getenv("QV_REMOTE_USER");
+  const char* password = Getenv("QV_REMOTE_PASSWORD");
+  const char* password_file = Getenv("QV_REMOTE_PASSWORD_FILE");
+  CredentialsResult result;
+  if (user == nullptr && password == nullptr && password_file == nullptr) return result;
+  if (user == nullptr) {
+    result.error = "a password needs a user name (QV_REMOTE_USER)";
+    return result;
+  }
+  BrokerCredentials credentials;
+  credentials.user = user;
+  if (password != nullptr) {
+    credentials.password = password;
+  } else if (password_file != nullptr) {
+    std::ifstream in(password_file, std::ios::binary);
+    if (!in || !std::getline(in, credentials.password)) {
+      result.error = "the password file (QV_REMOTE_PASSWORD_FILE) cannot be read";
+      return result;
+    }
+    if (!credentials.password.empty() && credentials.password.back() == '\r') {
+      credentials.password.pop_back();
+    }
+  }
+  result.credentials = std::move(credentials);
+  return result;
+}
+
+std::int64_t RetryDelayMs(int failures) {
+  std::int64_t delay = kFirstRetryMs;
+  for (int i = 0; i < failures && delay < kLastRetryMs; ++i) delay *= 2;
+  return std::min(delay, kLastRetryMs);
+}
+
+BrokerConnectResult ConnectToBroker(const BrokerOptions& options, std::int64_t now_ms) {
+  BrokerConnectResult result;
+  std::optional<BrokerAddress> address = ParseBrokerUrl(options.url);
+  if (!address) {
+    result.error = "not a broker address (mqtt://HOST[:PORT] or mqtts://HOST[:PORT])";
+    return result;
+  }
+  if (!options.ca_file.empty() && !address->tls) {
+    result.error = "a CA file is for an mqtts:// address";
+    return result;
+  }
+  InitLibraryOnce();
+  // A clean session: what a game needs after a reconnection comes from the retained messages.
+  mosquitto* client = mosquitto_new(nullptr, true, nullptr);
+  if (client == nullptr) {
+    result.error = "the MQTT library cannot start";
+    return result;
+  }
+  auto connection =
+      std::make_unique<MosquittoConnection>(client, *address, options.keep_alive_seconds);
+  mosquitto_user_data_set(client, connection.get());
+  mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+  if (!options.will_topic.empty() &&
+      mosquitto_will_set(client, options.will_topic.c_str(),
+                         static_cast<int>(options.will_payload.size()), options.will_payload.data(),
+                         kQos, false) != MOSQ_ERR_SUCCESS) {
+    result.error = "the last will cannot be set";
+    return result;
+  }
+  if (options.credentials &&
+      mosquitto_username_pw_set(client, options.credentials->user.c_str(),
+                                options.credentials->password.c_str()) != MOSQ_ERR_SUCCESS) {
+    result.error = "the user name cannot be used";
+    return result;
+  }
+  if (address->tls) {
+    const char* ca_file = options.ca_file.empty() ? nullptr : options.ca_file.c_str();
+    const char* ca_path = ca_file == nullptr ? "/etc/ssl/certs" : nullptr;
+    if (mosquitto_tls_set(client, ca_file, ca_path, nullptr, nullptr, nullptr) !=
+        MOSQ_ERR_SUCCESS) {
+      result.error = "the CA file cannot be read";
+      return result;
+    }
+  }
+  connection->Start(now_ms);
+  result.connection = std::move(connection);
+  return result;
+}
+
+}  // namespace qv

@@ -1,0 +1,109 @@
+#pragma once
+// The connection to an MQTT broker that remote play talks through: a machine service, as files
+// are, behind a small interface. The program is one thread: it waits on the connection's
+// descriptor beside the window's events and calls Service() when the descriptor is ready or the
+// deadline has come; nothing here sleeps, blocks on the network or starts a thread. Payloads are
+// bytes; nothing here writes a payload, a user name or a password anywhere.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv {
+
+// Where the broker is: mqtt://host[:port] (1883) or mqtts://host[:port] (8883, TLS). An IPv6
+// host is written in brackets.
+struct BrokerAddress {
+  bool tls = false;
+  std::string host;
+  int port = 0;
+};
+std::optional<BrokerAddress> ParseBrokerUrl(std::string_view url);
+
+struct BrokerCredentials {
+  std::string user;
+  std::string password;
+};
+
+// The credentials named by the environment, never by the command line, which every user of the
+// machine can read: the user name in QV_REMOTE_USER, the password in QV_REMOTE_PASSWORD, or the
+// first line of the file that QV_REMOTE_PASSWORD_FILE names. No variables: no credentials. An
+// unreadable file or a password without a user name is an error, as `error` says.
+struct CredentialsResult {
+  std::optional<BrokerCredentials> credentials;
+  std::string error;
+};
+CredentialsResult BrokerCredentialsFromEnvironment();
+
+enum class BrokerState {
+  kConnecting,   // the first attempt is under way
+  kConnected,    // the broker took the connection; subscriptions are in place
+  kRetrying,     // the connection was lost; it is tried again with backoff
+  kUnreachable,  // no connection has been made yet; it is tried again with backoff
+  kRefused,      // the broker refused (user name, password, certificate): not tried again
+  kClosed,       // Close() was called
+};
+
+struct BrokerStatus {
+  BrokerState state = BrokerState::kConnecting;
+  std::string reason;       // why it is not connected, for the status line; empty when it is
+  int failures = 0;         // attempts failed since the last connection
+  bool subscribed = false;  // connected, and the broker has answered every subscription
+};
+
+// The delay before attempt `failures` + 1 after `failures` failed ones: 0.5 s doubling to 8 s.
+std::int64_t RetryDelayMs(int failures);
+
+struct BrokerMessage {
+  std::string topic;
+  std::string payload;
+  bool retained = false;
+};
+
+struct BrokerOptions {
+  std::string url;
+  std::string ca_file;  // for mqtts: the certificate authority to trust; empty: the system's
+  std::optional<BrokerCredentials> credentials;
+  std::string will_topic;  // empty: no last will
+  std::string will_payload;
+  int keep_alive_seconds = 10;
+};
+
+class BrokerConnection {
+ public:
+  virtual ~BrokerConnection() = default;
+
+  virtual BrokerStatus Status() const = 0;
+  // Subscribes at QoS 1 now if connected, and again after every reconnection.
+  virtual void Subscribe(const std::string& topic) = 0;
+  // Publishes at QoS 1. While the connection is down the message waits and goes out once it is
+  // back. False for a message the library would not take at all.
+  virtual bool Publish(const std::string& topic, std::string_view payload, bool retain) = 0;
+  // The messages received since the last call, in the order they came.
+  virtual std::vector<BrokerMessage> TakeReceived() = 0;
+
+  // The descriptor to wait on for reading, -1 while there is none (between attempts), and
+  // whether to wait for it to be writable as well.
+  virtual int Descriptor() const = 0;
+  virtual bool WantsWrite() const = 0;
+  // The time on the caller's clock by which Service() is due even if the descriptor stays quiet
+  // (keep-alive, the next attempt); -1 for none.
+  virtual std::int64_t DeadlineMs() const = 0;
+  // Reads and writes what the descriptor allows, keeps the connection alive and makes the next
+  // attempt when it is due. `now_ms` is the program's own clock.
+  virtual void Service(std::int64_t now_ms) = 0;
+  // Leaves with a DISCONNECT, so that the broker does not send the last will.
+  virtual void Close() = 0;
+};
+
+struct BrokerConnectResult {
+  std::unique_ptr<BrokerConnection> connection;
+  std::string error;  // when there is no connection: a bad address, CA file or credentials
+};
+// Starts the first attempt; `now_ms` is the program's clock.
+BrokerConnectResult ConnectToBroker(const BrokerOptions& options, std::int64_t now_ms);
+
+}  // namespace qv
