@@ -30,7 +30,7 @@ struct Client {
   std::unique_ptr<BrokerConnection> connection;
   std::vector<BrokerMessage> received;
 
-  BrokerState state() const { return connection->Status().state; }
+  BrokerState State() const { return connection->Status().state; }
   bool Ready() const { return connection->Status().subscribed; }
   std::vector<std::string> Payloads() const {
     std::vector<std::string> payloads;
@@ -130,12 +130,12 @@ TEST(Broker, TheLastWillComesWhenAClientVanishesAndNotWhenItLeaves) {
   Client leaving = Connect(broker.Url(), with_will);
   Client vanishing = Connect(broker.Url(), with_will);
   ASSERT_TRUE(WaitFor({&watcher, &leaving, &vanishing}, [&] {
-    return watcher.Ready() && leaving.state() == BrokerState::kConnected &&
-           vanishing.state() == BrokerState::kConnected;
+    return watcher.Ready() && leaving.State() == BrokerState::kConnected &&
+           vanishing.State() == BrokerState::kConnected;
   }));
   // A client that leaves with a DISCONNECT has no will sent: the marker after it comes alone.
   leaving.connection->Close();
-  EXPECT_EQ(leaving.state(), BrokerState::kClosed);
+  EXPECT_EQ(leaving.State(), BrokerState::kClosed);
   watcher.connection->Publish(kGuestTopic, "marker", false);
   ASSERT_TRUE(WaitFor({&watcher}, [&] { return !watcher.received.empty(); }));
   EXPECT_EQ(watcher.Payloads(), std::vector<std::string>{"marker"});
@@ -144,7 +144,7 @@ TEST(Broker, TheLastWillComesWhenAClientVanishesAndNotWhenItLeaves) {
   shutdown(vanishing.connection->Descriptor(), SHUT_RDWR);
   ASSERT_TRUE(WaitFor({&watcher, &vanishing}, [&] { return watcher.received.size() == 2; }));
   EXPECT_EQ(watcher.received[1].payload, "gone");
-  EXPECT_NE(vanishing.state(), BrokerState::kConnected);
+  EXPECT_NE(vanishing.State(), BrokerState::kConnected);
 }
 
 TEST(Broker, AfterTheBrokerRestartsTheConnectionComesBackAndSubscribesAgain) {
@@ -154,13 +154,13 @@ TEST(Broker, AfterTheBrokerRestartsTheConnectionComesBackAndSubscribesAgain) {
   Client guest = Connect(broker.Url());
   host.connection->Subscribe(kGuestTopic);
   ASSERT_TRUE(WaitFor({&host, &guest},
-                      [&] { return host.Ready() && guest.state() == BrokerState::kConnected; }));
+                      [&] { return host.Ready() && guest.State() == BrokerState::kConnected; }));
 
   broker.Kill();
   ASSERT_TRUE(WaitFor({&host, &guest}, [&] {
-    return host.connection->Status().failures >= 2 && guest.state() == BrokerState::kRetrying;
+    return host.connection->Status().failures >= 2 && guest.State() == BrokerState::kRetrying;
   }));
-  EXPECT_EQ(host.state(), BrokerState::kRetrying);
+  EXPECT_EQ(host.State(), BrokerState::kRetrying);
   EXPECT_NE(host.connection->Status().reason, "");
   EXPECT_EQ(host.connection->Descriptor(), -1);  // nothing to wait on between attempts
   // The next attempt waits for the backoff.
@@ -168,7 +168,7 @@ TEST(Broker, AfterTheBrokerRestartsTheConnectionComesBackAndSubscribesAgain) {
 
   ASSERT_TRUE(broker.Restart());
   ASSERT_TRUE(WaitFor({&host, &guest},
-                      [&] { return host.Ready() && guest.state() == BrokerState::kConnected; }));
+                      [&] { return host.Ready() && guest.State() == BrokerState::kConnected; }));
   EXPECT_EQ(host.connection->Status().failures, 0);
   EXPECT_EQ(host.connection->Status().reason, "");
   guest.connection->Publish(kGuestTopic, "after", false);
@@ -180,7 +180,7 @@ TEST(Broker, NothingListeningIsUnreachableAtOnce) {
   const int port = testing::FreeLoopbackPort();
   Client client = Connect("mqtt://127.0.0.1:" + std::to_string(port));
   ASSERT_TRUE(WaitFor(
-      {&client}, [&] { return client.state() == BrokerState::kUnreachable; }, 5));
+      {&client}, [&] { return client.State() == BrokerState::kUnreachable; }, 5));
   EXPECT_NE(client.connection->Status().reason.find("cannot be reached"), std::string::npos);
   EXPECT_TRUE(client.connection->Publish(kHostTopic, "waits", false));
 }
@@ -225,8 +225,8 @@ TEST(Broker, APasswordFromTheEnvironment) {
   Client from_file = with({{"QV_REMOTE_USER", "player"},
                            {"QV_REMOTE_PASSWORD_FILE", (broker.dir() / "password.txt").string()}});
   ASSERT_TRUE(WaitFor({&anonymous, &wrong, &right, &from_file}, [&] {
-    return anonymous.state() == BrokerState::kRefused && wrong.state() == BrokerState::kRefused &&
-           right.state() == BrokerState::kConnected && from_file.state() == BrokerState::kConnected;
+    return anonymous.State() == BrokerState::kRefused && wrong.State() == BrokerState::kRefused &&
+           right.State() == BrokerState::kConnected && from_file.State() == BrokerState::kConnected;
   }));
   EXPECT_NE(anonymous.connection->Status().reason.find("refused"), std::string::npos);
   // Refused is final: nothing more is tried.
@@ -294,7 +294,7 @@ TEST(Broker, TlsWithTheRightAuthorityOnly) {
   Client bad = Connect(url, other);
   good.connection->Subscribe(kHostTopic);
   ASSERT_TRUE(WaitFor({&good, &bad}, [&] {
-    return good.Ready() && bad.state() == BrokerState::kRefused;
+    return good.Ready() && bad.State() == BrokerState::kRefused;
   })) << bad.connection->Status().reason;
   good.connection->Publish(kHostTopic, "over TLS", false);
   ASSERT_TRUE(WaitFor({&good}, [&] { return !good.received.empty(); }));
