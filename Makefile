@@ -14,7 +14,7 @@ PREFIX        ?= /usr/local
 # The game's files when it is played with `make run`: kept by `make clean`, ignored by git.
 RUN_DIR       ?= run
 
-.PHONY: run test build build-asan build-fuzz fuzz web serve web-test bench strength package \
+.PHONY: run test build build-asan build-fuzz fuzz web serve web-test bench strength broker package \
         package-check install format format-check clean
 
 # Only the game: the tests and benchmarks are not needed to play.
@@ -107,6 +107,12 @@ bench: build
 # The engine's strength matches (a quarter of an hour on seven cores), for docs/performance.md.
 strength: build
 	scripts/strength $(BUILD)
+
+# A broker for trying remote play by hand: mosquitto with dist/mosquitto's configuration in the
+# foreground, on loopback only (1883 for the game, 9001 for a browser's WebSocket); Ctrl+C ends it.
+broker:
+	@scripts/bootstrap
+	mosquitto -c dist/mosquitto/quorvinta.conf
 
 format:
 	clang-format -i $$(git ls-files '*.cc' '*.h')

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,43 @@ TEST(Broker, TlsWithTheRightAuthorityOnly) {
   ASSERT_TRUE(WaitFor({&good}, [&] { return !good.received.empty(); }));
   EXPECT_EQ(good.Payloads(), std::vector<std::string>{"over TLS"});
   EXPECT_NE(bad.connection->Status().reason.find("certificate"), std::string::npos);
+}
+
+// The example configuration of a shared broker (dist/mosquitto), on ports of the test's own.
+TEST(Broker, TheSharedBrokersRulesLetOnlyGameTopicsThrough) {
+  TestBroker broker("shared");
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/dist/mosquitto/quorvinta.conf");
+  std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"listener 1883 ", "listener {PORT} "},
+        {"listener 9001 ", "listener {PORT2} "},
+        {"acl_file dist/", "acl_file " QV_SOURCE_DIR "/dist/"}}) {
+    const std::size_t at = config.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    config.replace(at, from.size(), to);
+  }
+  ASSERT_TRUE(broker.Start(config)) << broker.Log();
+  EXPECT_TRUE(testing::Accepts(broker.port2()));  // the WebSocket listener
+
+  Client sender = Connect(broker.Url());
+  Client watcher = Connect(broker.Url());
+  for (const char* topic : {"#", "other/topic", "quorvinta/1/abc/x", "quorvinta/2/abc/h",
+                            "quorvinta/1/abc/h", "quorvinta/1/abc/g"}) {
+    watcher.connection->Subscribe(topic);
+  }
+  ASSERT_TRUE(WaitFor({&sender, &watcher}, [&] {
+    return watcher.Ready() && sender.State() == BrokerState::kConnected;
+  }));
+  for (const char* topic : {"other/topic", "quorvinta/1/abc/x", "quorvinta/2/abc/h",
+                            "quorvinta/1/abc/h/more", "quorvinta/1/abc/h", "quorvinta/1/abc/g"}) {
+    sender.connection->Publish(topic, topic, false);
+  }
+  // One sender's messages come in the order sent: what was let through before the last has come.
+  ASSERT_TRUE(WaitFor({&sender, &watcher}, [&] {
+    return !watcher.received.empty() && watcher.received.back().topic == "quorvinta/1/abc/g";
+  }));
+  EXPECT_EQ(watcher.Payloads(),
+            (std::vector<std::string>{"quorvinta/1/abc/h", "quorvinta/1/abc/g"}));
 }
 
 TEST(Broker, Addresses) {

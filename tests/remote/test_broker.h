@@ -2,7 +2,7 @@
 // A mosquitto of the test's own on loopback: a scratch directory with its configuration, ports
 // found free, and the broker's process, stopped by its pid. A configuration is a text in which
 // {PORT} and {PORT2} stand for two free ports and {DIR} for the scratch directory; the broker is
-// taken to be up once it accepts a connection at {PORT}.
+// taken to be up once it accepts connections at the ports its configuration names.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -98,6 +98,7 @@ class TestBroker {
   // not within the timeout.
   bool Start(const std::string& config = kAnonymous) {
     config_ = Substituted(config);
+    wait_for_port2_ = config.find("{PORT2}") != std::string::npos;
     return Launch();
   }
   // Starts it again after Kill(), with the same configuration on the same ports.
@@ -140,7 +141,7 @@ class TestBroker {
       return false;
     }
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!Accepts(port_)) {
+    while (!Accepts(port_) || (wait_for_port2_ && !Accepts(port2_))) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
@@ -176,6 +177,7 @@ class TestBroker {
   int port_;
   int port2_;
   std::string config_;
+  bool wait_for_port2_ = false;  // listeners open one after the other
   pid_t pid_ = -1;
 };
 
