@@ -166,6 +166,8 @@ TEST(Broker, AfterTheBrokerRestartsTheConnectionComesBackAndSubscribesAgain) {
   EXPECT_EQ(host.connection->Descriptor(), -1);  // nothing to wait on between attempts
   // The next attempt waits for the backoff.
   EXPECT_GE(host.connection->DeadlineMs(), NowMs() + 100);
+  // What is published meanwhile goes out once the connection is back, after the subscriptions.
+  EXPECT_TRUE(host.connection->Publish(kGuestTopic, "while down", false));
 
   ASSERT_TRUE(broker.Restart());
   ASSERT_TRUE(WaitFor({&host, &guest},
@@ -173,8 +175,8 @@ TEST(Broker, AfterTheBrokerRestartsTheConnectionComesBackAndSubscribesAgain) {
   EXPECT_EQ(host.connection->Status().failures, 0);
   EXPECT_EQ(host.connection->Status().reason, "");
   guest.connection->Publish(kGuestTopic, "after", false);
-  ASSERT_TRUE(WaitFor({&host, &guest}, [&] { return !host.received.empty(); }));
-  EXPECT_EQ(host.Payloads(), std::vector<std::string>{"after"});
+  ASSERT_TRUE(WaitFor({&host, &guest}, [&] { return host.received.size() == 2; }));
+  EXPECT_EQ(host.Payloads(), (std::vector<std::string>{"while down", "after"}));
 }
 
 TEST(Broker, NothingListeningIsUnreachableAtOnce) {
