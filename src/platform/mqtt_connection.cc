@@ -175,7 +175,9 @@ class MosquittoConnection final : public BrokerConnection {
       return;
     }
     if (rc == MOSQ_ERR_TLS) {
-      return Refuse("the secure connection failed: the broker's certificate is not trusted");
+      return Refuse(
+          "the secure connection failed: the broker's certificate is not trusted, or it speaks "
+          "no TLS there");
     }
     const int error = errno;
     std::string why;

@@ -2,8 +2,9 @@
 // The connection to an MQTT broker that remote play talks through: a machine service, as files
 // are, behind a small interface. The program is one thread: it waits on the connection's
 // descriptor beside the window's events and calls Service() when the descriptor is ready or the
-// deadline has come; nothing here sleeps, blocks on the network or starts a thread. Payloads are
-// bytes; nothing here writes a payload, a user name or a password anywhere.
+// deadline has come; nothing here sleeps, waits for the network or starts a thread (but for the
+// system's lookup of a host name, as each attempt begins). Payloads are bytes; nothing here
+// writes a payload, a user name or a password anywhere.
 
 #include <cstdint>
 #include <memory>
