@@ -39,7 +39,8 @@ class Lines {
   }
   bool AtEnd() const { return at_ >= text_.size(); }
   // A fault found in the last line read, when that line had no end, is told as the file
-  // ending early: most likely the file was cut off inside the line.
+  // ending early: most likely the file was cut off inside the line. The first line's faults
+  // stay as they are, since they say what the file is.
   GameFileReading Told(GameFileReading reading) const {
     if (!reading.game && cut_ && reading.line == number_ && number_ > 1) {
       reading.fault = "file ends early";
@@ -99,7 +100,6 @@ class HistoryReader {
  public:
   explicit HistoryReader(std::string_view text) : lines_(text) {}
 
-  // The first line's faults say what the file is, the others where it went wrong.
   GameFileReading Read() { return lines_.Told(ReadFields()); }
 
  private:

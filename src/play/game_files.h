@@ -55,7 +55,8 @@ std::optional<GameRecord> RecordOfGame(const Game& game);
 
 // QUORVINT.GAM's text for `record`, and back. The reader is strict: the first line must name the
 // format and this version, every value must be in range, every move must be legal when the turns
-// are played again from the start position, and nothing may follow the last line.
+// are played again from the start position, and nothing may follow the last line. A history
+// whose turns are all played and fill it has no room for another, and loads as a finished game.
 std::string FormatGameHistory(const GameRecord& record);
 GameFileReading ParseGameHistory(std::string_view text);
 
