@@ -22,6 +22,7 @@
 #include "screen/clock.h"
 #include "screen/error_report.h"
 #include "support/headless_game.h"
+#include "view/pointer_shapes.h"
 
 namespace qv {
 namespace {
@@ -632,6 +633,19 @@ TEST_F(PlayFixture, DemoWithoutMovesPassesUntilAKey) {
   EXPECT_TRUE(platform_->ReadKey().empty());  // the key was taken
   EXPECT_EQ(Row(50).substr(26, 28), "Quorvinta demonstation mode.");
   EXPECT_EQ(Row(52).substr(26, 28), "Click either button to exit.");
+}
+
+// The hourglass of the demo does not stay on in the main menu that follows.
+TEST_F(PlayFixture, DemoGivesTheCrossBackWhenItEnds) {
+  Start("wait 2500\nclick 300 200\nwait 100000\n");
+  Layout("1");
+  SetCrossPointer(*game_);
+  const PointerImage cross = platform_->pointer_image();
+  UsePointerShape(*platform_, PointerShapeId::kHourglass);
+  ASSERT_NE(platform_->pointer_image().cursor_mask, cross.cursor_mask);
+  RunDemo(*game_);
+  EXPECT_EQ(platform_->pointer_image().cursor_mask, cross.cursor_mask);
+  EXPECT_EQ(platform_->pointer_image().screen_mask, cross.screen_mask);
 }
 
 TEST_F(PlayFixture, DemoEndsOnAKeyTypedDuringItNotOnOneFromBefore) {

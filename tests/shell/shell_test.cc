@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/settings_file.h"
+#include "platform/conversions.h"
 #include "platform/headless/headless_backend.h"
 #include "screen/buttons.h"
 #include "screen/clock.h"
@@ -216,6 +217,43 @@ TEST_F(ShellFixture, ConfirmBoxCentresAndOnlyYesCounts) {
     EXPECT_EQ(ConfirmBox(*game_, c.question), c.answer) << c.question;
     std::string row = Row(51);
     EXPECT_EQ(row.find(c.question), static_cast<size_t>(c.column - 1)) << row;
+  }
+}
+
+// With a game in progress SETUP, GAME, MODE and QUIT of the main menu ask first, each with its
+// own question; only YES goes on.
+TEST_F(ShellFixture, MainMenuAsksBeforeChangingAGameInProgress) {
+  const auto click = [](int button) {
+    return "move button " + std::to_string(button) + "\nwait 30\nclick button " +
+           std::to_string(button) + "\nwait 100\n";
+  };
+  const auto run_menu = [this](const std::string& script) {
+    Start("wait 50\n" + script);
+    game_->settings.game_in_progress = kTrue;
+    EXPECT_THROW(MainMenu(*game_), ProgramStop);
+  };
+  const struct {
+    int button;
+    std::string question;
+  } cases[] = {{1, "Game in progress. Change board anyway ?."},
+               {2, "Game in progress. Change game type anyway ?."},
+               {3, "Game in progress. Change player mode anyway ?."},
+               {9, "Game in progress. Quit anyway."}};
+  for (const auto& c : cases) {
+    run_menu(click(c.button));
+    const size_t column = static_cast<size_t>(RoundHalfEven(40 - c.question.size() / 2.0)) - 1;
+    EXPECT_EQ(Row(51), std::string(column, ' ') + c.question +
+                           std::string(80 - column - c.question.size(), ' '));
+  }
+  // YES opens the setup editor (its level line) and steps the mode, and the game stays in
+  // progress; NO does neither.
+  for (int answer : {5, 6}) {
+    run_menu(click(1) + click(answer));
+    EXPECT_EQ(Row(52).find("Level = 1") != std::string::npos, answer == 5) << Row(52);
+    run_menu(click(3) + click(answer));
+    EXPECT_EQ(game_->settings.player_mode,
+              answer == 5 ? PlayerMode::kTwoPlayerLocal : PlayerMode::kPlayerVsComputer);
+    EXPECT_EQ(game_->settings.game_in_progress, kTrue);
   }
 }
 
