@@ -1,85 +1,24 @@
 #pragma once
-// The files of the game in play: SAVEGAME.QRV, one number a line, written by the play bar's SAVE;
-// and QUORVINT.GAM, the whole game with its history, written and read by the game menu.
+// The game files saved and loaded from the screens: SAVEGAME.QRV, written by the play bar's
+// SAVE, and QUORVINT.GAM, written and read by the game menu. Their text is the game's
+// (game/game_record.h); here they are written to disk and put on the board.
 
-#include <cstddef>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
-#include "board/board.h"
-#include "board/layouts.h"
 #include "game/game.h"
+#include "game/game_record.h"
 
 namespace qv {
-
-inline constexpr const char* kSavedGameFile = "SAVEGAME.QRV";
-inline constexpr const char* kGameHistoryFile = "QUORVINT.GAM";
-// The first line of QUORVINT.GAM: the format and its version.
-inline constexpr std::string_view kGameHistoryHeader = "QUORVINT.GAM 1";
 
 // Writes the game type, the player mode, the skill level, the side to move and every cell of the
 // three levels (430 lines). A file error is reported once, the writing stops there and play goes
 // on; a saved game that was there stays as it was.
 void SaveGameFile(Game& game);
 
-// A whole game as the files hold it: what it was played with, where it started, its turns, and
-// the position reached, which follows from the rest.
-struct GameRecord {
-  GameType game_type = GameType::kStandard;
-  PlayerMode player_mode = PlayerMode::kPlayerVsComputer;
-  SkillLevel skill_level = SkillLevel::kMostPieces;
-  int wrap_rule = kFalse;
-  std::string layout_name = "1";
-  StartPosition start;
-  bool player1_first = true;
-  std::vector<CellRef> turns;  // kNoCell for a turn without a move
-  int played = 0;              // the turns that lead to the position; the rest follow it
-  bool in_progress = true;
-  // The position after the first `played` turns, and the side to move in it.
-  Board board;
-  bool turn_flag = true;
-};
-
-// A file's text taken apart: the game, or the line (1-based) at fault and what is wrong there.
-struct GameFileReading {
-  std::optional<GameRecord> game;
-  int line = 0;
-  std::string fault;
-};
-
-// The game in memory as one record. Nothing when its history does not lead to the position in
-// memory (the replay played the moves for another first mover, and the game went on from there).
-std::optional<GameRecord> RecordOfGame(const Game& game);
-
-// QUORVINT.GAM's text for `record`, and back. The reader is strict: the first line must name the
-// format and this version, every value must be in range, every move must be legal when the turns
-// are played again from the start position, and nothing may follow the last line. A history
-// whose turns are all played and fill it has no room for another, and loads as a finished game.
-std::string FormatGameHistory(const GameRecord& record);
-GameFileReading ParseGameHistory(std::string_view text);
-
-// SAVEGAME.QRV's text: its position becomes the start of a game with no turns yet.
-GameFileReading ParseSavedGame(std::string_view text);
-
-// The status line's word on a file LOAD refused, at most kRefusalColumns long: "LOAD refused -
-// NAME line N: FAULT. Click either button.", or without its first word "LOAD " when that would
-// not fit the row; a fault longer still is cut, so that the line and the way on always show.
-inline constexpr std::size_t kRefusalColumns = 80;
-std::string RefusalMessage(std::string_view name, const GameFileReading& reading);
-
-// Plays the turns of `record` again from its start position and keeps the board after `played`
-// turns and the side to move then. False when a recorded move is not legal where it comes, with
-// the index of that turn in `bad_turn`.
-bool ReplayRecord(GameRecord& record, int* bad_turn);
-
 // The game in memory written to QUORVINT.GAM. A file error is reported once, and the old file is
 // kept.
 void SaveGameHistory(Game& game);
 
-// The game in memory replaced by `record`: the settings it was played with, the start position,
-// the history, the position and the side to move.
+// The game in memory replaced by `record`, and the board drawn again: the grid when the number
+// of levels changes, the pieces always.
 void RestoreGame(Game& game, const GameRecord& record);
 
 }  // namespace qv

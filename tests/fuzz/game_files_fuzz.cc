@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "play/game_files.h"
+#include "game/game_record.h"
 
 namespace {
 
