@@ -56,7 +56,7 @@ void ApplySettingsRecord(const SettingsRecord& record, Settings& s) {
 }
 
 void ReadColorDefaults(Game& game) {
-  BinaryFile file(game.platform.errors());
+  RandomAccessFile file(game.platform.errors());
   Settings& s = game.settings;
   // A file that cannot be opened has been reported once; its values read as 0.
   if (file.Open(kColorFile)) {
@@ -72,7 +72,7 @@ void ReadColorDefaults(Game& game) {
 }
 
 void ReadSettingsRecord(Game& game) {
-  RecordFile file(game.platform.errors());
+  RandomAccessFile file(game.platform.errors());
   std::vector<std::uint8_t> bytes;
   if (file.Open(kTempSaveFile, kSettingsRecordLength)) bytes = file.Read(1);
   file.Close();
@@ -83,7 +83,7 @@ void ReadSettingsRecord(Game& game) {
 
 void WriteSettingsRecord(Game& game) {
   game.settings.error_flag = kFalse;
-  RecordFile file(game.platform.errors());
+  RandomAccessFile file(game.platform.errors());
   file.Open(kTempSaveFile, kSettingsRecordLength);
   if (IsSet(game.settings.error_flag)) return;
   SettingsRecord record = MakeSettingsRecord(game.settings);

@@ -18,7 +18,7 @@
 namespace qv {
 namespace {
 
-constexpr int kMaxRecordLength = 32767;
+constexpr int kMaxUnitLength = 32767;
 constexpr int kCtrlZ = 0x1A;
 // A number field longer than this is not a number anyone wrote; it is kept from growing
 // without bound when a file of something else is read.
@@ -673,35 +673,9 @@ void FileReplacement::Abandon() {
 
 namespace {
 
-// Writes `size` bytes at `offset` of a binary or record file: to its temporary file, made at
-// the first write; or to the file itself when it is a device, or when its directory may not be
-// added to (as it was always written), with `*written_end` kept as the end of those writes.
-// False with errno set when the write, or the making of the temporary file, fails.
-bool WriteForSave(int fd, const std::string& target, bool* in_place, std::int64_t* written_end,
-                  FileReplacement& replacement, const std::uint8_t* data, std::size_t size,
-                  std::int64_t offset) {
-  if (!replacement.Active() && !*in_place) {
-    if (!replacement.Begin(fd, target)) {
-      if (!MayNotWrite(errno)) return false;
-      *in_place = true;
-    }
-  }
-  if (replacement.Active()) return replacement.Write(data, size, offset);
-  if (!WriteAt(fd, data, size, offset)) return false;
-  *written_end = std::max(*written_end, offset + static_cast<std::int64_t>(size));
-  return true;
-}
-
-// Reads as ReadAt() does, what has been written so far included.
-std::int64_t ReadForSave(int fd, FileReplacement& replacement, std::uint8_t* data, std::size_t size,
-                         std::int64_t offset) {
-  return replacement.Active() ? replacement.Read(data, size, offset)
-                              : ReadAt(fd, data, size, offset);
-}
-
-// Closes a binary or record file, putting the temporary file of its writes in its place, or
-// cutting a regular file written in place after `written_end` (none when 0) as the temporary
-// file would have ended. Returns the errno of the first step that failed, 0 when all went well.
+// Closes a random-access file, putting the temporary file of its writes in its place, or cutting
+// a regular file written in place after `written_end` (none when 0) as the temporary file would
+// have ended. Returns the errno of the first step that failed, 0 when all went well.
 int CloseWritten(int* fd, std::int64_t written_end, FileReplacement& replacement) {
   int error = replacement.Commit();
   struct stat st;
@@ -713,80 +687,20 @@ int CloseWritten(int* fd, std::int64_t written_end, FileReplacement& replacement
   return error != 0 ? error : close_error;
 }
 
+// A word's two bytes from a 1-based byte position, with room for both in a file offset.
+bool WordPositionInRange(std::int64_t position) {
+  return position >= 1 && position <= std::numeric_limits<std::int64_t>::max() - 2;
+}
+
 }  // namespace
 
-bool BinaryFile::Open(const std::string& name) {
+bool RandomAccessFile::Open(const std::string& name, int unit_length) {
   Close();
-  const Opened opened = OpenByName(name, Access::kReadWrite, errors_);
-  fd_ = opened.fd;
-  writable_ = opened.writable;
-  in_place_ = opened.device;
-  if (IsOpen()) target_name_ = FollowLinks(name);
-  return IsOpen();
-}
-
-std::int16_t BinaryFile::ReadWord(std::int64_t position) {
-  if (!IsOpen()) {
-    errors_.Raise(kBadFileNameOrNumber);
-    return 0;
-  }
-  if (position < 1 || position > std::numeric_limits<std::int64_t>::max() - 2) {
-    errors_.Raise(kIllegalFunctionCall);
-    return 0;
-  }
-  std::uint8_t bytes[2] = {0, 0};
-  if (ReadForSave(fd_, replacement_, bytes, 2, position - 1) < 0) {
-    errors_.Raise(FileErrorCode(errno));
-    return 0;
-  }
-  return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-void BinaryFile::WriteWord(std::int64_t position, std::int16_t value) {
-  if (!IsOpen()) {
-    errors_.Raise(kBadFileNameOrNumber);
-    return;
-  }
-  if (position < 1 || position > std::numeric_limits<std::int64_t>::max() - 2) {
-    errors_.Raise(kIllegalFunctionCall);
-    return;
-  }
-  if (failed_) return;
-  failed_ = true;  // until this write has gone through
-  if (!writable_) {
-    errors_.Raise(kPermissionDenied);
-    return;
-  }
-  const auto word = static_cast<std::uint16_t>(value);
-  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(word & 0xFF),
-                                 static_cast<std::uint8_t>(word >> 8)};
-  if (!WriteForSave(fd_, target_name_, &in_place_, &written_end_, replacement_, bytes, 2,
-                    position - 1)) {
-    const int code = FileErrorCode(errno);
-    replacement_.Abandon();
-    errors_.Raise(code);
-    return;
-  }
-  failed_ = false;
-}
-
-void BinaryFile::Close() {
-  const bool failed = failed_;
-  const int error = CloseWritten(&fd_, failed ? 0 : written_end_, replacement_);
-  failed_ = in_place_ = false;
-  written_end_ = 0;
-  if (error != 0 && !failed) errors_.Raise(FileErrorCode(error));
-}
-
-// ---------------------------------------------------------------------------------------------
-
-bool RecordFile::Open(const std::string& name, int record_length) {
-  Close();
-  if (record_length < 1 || record_length > kMaxRecordLength) {
+  if (unit_length < 1 || unit_length > kMaxUnitLength) {
     errors_.Raise(kIllegalFunctionCall);
     return false;
   }
-  record_length_ = record_length;
+  unit_length_ = unit_length;
   const Opened opened = OpenByName(name, Access::kReadWrite, errors_);
   fd_ = opened.fd;
   writable_ = opened.writable;
@@ -795,45 +709,49 @@ bool RecordFile::Open(const std::string& name, int record_length) {
   return IsOpen();
 }
 
-std::vector<std::uint8_t> RecordFile::Read(int record_number) {
-  std::vector<std::uint8_t> record(static_cast<std::size_t>(record_length_), 0);
+bool RandomAccessFile::Usable(bool in_range) {
   if (!IsOpen()) {
     errors_.Raise(kBadFileNameOrNumber);
-    return record;
+    return false;
   }
-  if (record_number < 1) {
+  if (!in_range) {
     errors_.Raise(kIllegalFunctionCall);
-    return record;
+    return false;
   }
-  const std::int64_t offset = static_cast<std::int64_t>(record_number - 1) * record_length_;
-  if (ReadForSave(fd_, replacement_, record.data(), record.size(), offset) < 0) {
-    const int code = FileErrorCode(errno);
-    std::fill(record.begin(), record.end(), 0);
-    errors_.Raise(code);
-  }
-  return record;
+  return true;
 }
 
-void RecordFile::Write(int record_number, std::span<const std::uint8_t> data) {
-  if (!IsOpen()) {
-    errors_.Raise(kBadFileNameOrNumber);
-    return;
+bool RandomAccessFile::ReadBytes(std::uint8_t* data, std::size_t size, std::int64_t offset) {
+  // What has been written so far is read back from the temporary file.
+  const std::int64_t read = replacement_.Active() ? replacement_.Read(data, size, offset)
+                                                  : ReadAt(fd_, data, size, offset);
+  if (read >= 0) return true;
+  errors_.Raise(FileErrorCode(errno));
+  return false;
+}
+
+bool RandomAccessFile::WriteThrough(const std::uint8_t* data, std::size_t size,
+                                    std::int64_t offset) {
+  if (!replacement_.Active() && !in_place_) {
+    if (!replacement_.Begin(fd_, target_name_)) {
+      if (!MayNotWrite(errno)) return false;
+      in_place_ = true;
+    }
   }
-  if (record_number < 1 || data.size() > static_cast<std::size_t>(record_length_)) {
-    errors_.Raise(kIllegalFunctionCall);
-    return;
-  }
+  if (replacement_.Active()) return replacement_.Write(data, size, offset);
+  if (!WriteAt(fd_, data, size, offset)) return false;
+  written_end_ = std::max(written_end_, offset + static_cast<std::int64_t>(size));
+  return true;
+}
+
+void RandomAccessFile::WriteBytes(const std::uint8_t* data, std::size_t size, std::int64_t offset) {
   if (failed_) return;
   failed_ = true;  // until this write has gone through
   if (!writable_) {
     errors_.Raise(kPermissionDenied);
     return;
   }
-  std::vector<std::uint8_t> record(static_cast<std::size_t>(record_length_), 0);
-  std::copy(data.begin(), data.end(), record.begin());
-  const std::int64_t offset = static_cast<std::int64_t>(record_number - 1) * record_length_;
-  if (!WriteForSave(fd_, target_name_, &in_place_, &written_end_, replacement_, record.data(),
-                    record.size(), offset)) {
+  if (!WriteThrough(data, size, offset)) {
     const int code = FileErrorCode(errno);
     replacement_.Abandon();
     errors_.Raise(code);
@@ -842,7 +760,38 @@ void RecordFile::Write(int record_number, std::span<const std::uint8_t> data) {
   failed_ = false;
 }
 
-void RecordFile::Close() {
+std::vector<std::uint8_t> RandomAccessFile::Read(int unit_number) {
+  std::vector<std::uint8_t> unit(static_cast<std::size_t>(unit_length_), 0);
+  if (!Usable(unit_number >= 1)) return unit;
+  if (!ReadBytes(unit.data(), unit.size(), UnitOffset(unit_number))) {
+    std::fill(unit.begin(), unit.end(), 0);
+  }
+  return unit;
+}
+
+void RandomAccessFile::Write(int unit_number, std::span<const std::uint8_t> data) {
+  if (!Usable(unit_number >= 1 && data.size() <= static_cast<std::size_t>(unit_length_))) return;
+  std::vector<std::uint8_t> unit(static_cast<std::size_t>(unit_length_), 0);
+  std::copy(data.begin(), data.end(), unit.begin());
+  WriteBytes(unit.data(), unit.size(), UnitOffset(unit_number));
+}
+
+std::int16_t RandomAccessFile::ReadWord(std::int64_t position) {
+  if (!Usable(WordPositionInRange(position))) return 0;
+  std::uint8_t bytes[2] = {0, 0};
+  if (!ReadBytes(bytes, 2, position - 1)) return 0;
+  return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+void RandomAccessFile::WriteWord(std::int64_t position, std::int16_t value) {
+  if (!Usable(WordPositionInRange(position))) return;
+  const auto word = static_cast<std::uint16_t>(value);
+  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(word & 0xFF),
+                                 static_cast<std::uint8_t>(word >> 8)};
+  WriteBytes(bytes, 2, position - 1);
+}
+
+void RandomAccessFile::Close() {
   const bool failed = failed_;
   const int error = CloseWritten(&fd_, failed ? 0 : written_end_, replacement_);
   failed_ = in_place_ = false;

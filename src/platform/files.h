@@ -1,6 +1,6 @@
 #pragma once
-// Files by name, in the four ways the game uses them: binary (16-bit words at byte positions:
-// the color defaults), record (fixed-length records: the settings record), text output (the
+// Files by name, in the three ways the game uses them: random access (16-bit words at byte
+// positions: the color defaults; fixed-length records: the settings record), text output (the
 // saved game, board setup files) and text input (board setup files); and the listing of the
 // names that match a pattern such as "*.QBS".
 //
@@ -18,7 +18,7 @@
 // and where the directory may not be added to but the file may be written, the file is written
 // in place as well.
 //
-// A binary or record file that is written ends with the last byte written: the bytes before it
+// A random-access file that is written ends with the last byte written: the bytes before it
 // that were not written keep what the file held, and nothing after it is kept, so that a save
 // of a format of N bytes leaves N bytes whatever size the old file had.
 //
@@ -27,8 +27,8 @@
 //       that is not open is silent, because callers close after a failed open as a matter of
 //       course;
 //   52  an empty name or one with a NUL byte in it;
-//   5   a byte position or record number below 1, a record length outside 1..32767, or more
-//       data than one record holds;
+//   5   a byte position or unit number below 1, a unit length outside 1..32767, or more data
+//       than one unit holds;
 //   75  a directory, or any other object that is neither a regular file nor (for writing) a
 //       character device such as /dev/null;
 //   76  an open whose name has a directory part that does not exist;
@@ -86,7 +86,7 @@ std::optional<std::string> ReadTextFile(const std::string& name, std::size_t lim
                                         ErrorReporter& errors);
 
 // The temporary file that a file being written goes to until Commit() puts it in the file's
-// place. A binary or record file makes it at its first write, and reads and writes it; a text
+// place. A random-access file makes it at its first write, and reads and writes it; a text
 // output makes it empty.
 //
 // Its name is the file's own with a dot before it and ".~PID-XXXXXX" after it (the writer's
@@ -133,67 +133,63 @@ class FileReplacement {
   std::string target_name_;
 };
 
-// 16-bit little-endian words at 1-based byte positions. Opening creates a missing file empty; a
-// file that may only be read is still opened, and writes to it raise 70. Bytes the file does
-// not hold read as 0.
-class BinaryFile {
+// A file of fixed-length units numbered from 1: bytes for the color defaults (a unit length of
+// 1, with 16-bit little-endian words at byte positions), records for the settings record.
+// Opening creates a missing file empty; a file that may only be read is still opened, and writes
+// to it raise 70. Bytes the file does not hold read as 0: a unit past the end reads as zeros, a
+// partial last one is padded with zeros.
+class RandomAccessFile {
  public:
-  explicit BinaryFile(ErrorReporter& errors) : errors_(errors) {}
-  ~BinaryFile() { Close(); }
-  BinaryFile(const BinaryFile&) = delete;
-  BinaryFile& operator=(const BinaryFile&) = delete;
+  explicit RandomAccessFile(ErrorReporter& errors) : errors_(errors) {}
+  ~RandomAccessFile() { Close(); }
+  RandomAccessFile(const RandomAccessFile&) = delete;
+  RandomAccessFile& operator=(const RandomAccessFile&) = delete;
 
-  // Closes a file already open first.
-  bool Open(const std::string& name);
+  // Closes a file already open first. The unit length is kept even when the open fails, so that
+  // a caller who reads anyway (as start-up does) still gets a whole record of zeros to take
+  // apart.
+  bool Open(const std::string& name, int unit_length = 1);
   bool IsOpen() const { return fd_ >= 0; }
+  int UnitLength() const { return unit_length_; }
+  // Always UnitLength() bytes; all zero when the read fails.
+  std::vector<std::uint8_t> Read(int unit_number);
+  // Data shorter than a unit is padded with zeros. Written to the file when it is closed.
+  void Write(int unit_number, std::span<const std::uint8_t> data);
+  // The word at 1-based byte `position`, whatever the unit length.
   std::int16_t ReadWord(std::int64_t position);
   // Written to the file when it is closed.
   void WriteWord(std::int64_t position, std::int16_t value);
   void Close();
 
  private:
+  // The checks of every read and write: the file is open (64) and the place is in range (5).
+  bool Usable(bool in_range);
+  std::int64_t UnitOffset(int unit_number) const {
+    return static_cast<std::int64_t>(unit_number - 1) * unit_length_;
+  }
+  // `size` bytes at byte `offset`; false when the read failed, which has been reported.
+  bool ReadBytes(std::uint8_t* data, std::size_t size, std::int64_t offset);
+  // After the first failure of a save the rest of it is dropped without a further report.
+  void WriteBytes(const std::uint8_t* data, std::size_t size, std::int64_t offset);
+  // To the temporary file, made at the first write; or to the file itself when it is a device,
+  // or when its directory may not be added to (as it was always written), with written_end_
+  // kept as the end of those writes. False with errno set when the write, or the making of the
+  // temporary file, fails.
+  bool WriteThrough(const std::uint8_t* data, std::size_t size, std::int64_t offset);
+
   ErrorReporter& errors_;
   int fd_ = -1;
   bool writable_ = false;
   bool failed_ = false;
   bool in_place_ = false;
   std::int64_t written_end_ = 0;  // of the writes in place, where the file is cut at Close()
+  int unit_length_ = 0;           // set by Open()
   std::string target_name_;
   FileReplacement replacement_;
 };
 
-// Fixed-length records numbered from 1. Opening creates a missing file empty (a read-only file
-// is opened for reading, as BinaryFile does). A record past the end reads as zero bytes, a
-// partial last record is padded with zeros.
-class RecordFile {
- public:
-  explicit RecordFile(ErrorReporter& errors) : errors_(errors) {}
-  ~RecordFile() { Close(); }
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
-
-  // The record length is kept even when the open fails, so that a caller who reads anyway (as
-  // start-up does) still gets a whole record of zeros to take apart.
-  bool Open(const std::string& name, int record_length);
-  bool IsOpen() const { return fd_ >= 0; }
-  int RecordLength() const { return record_length_; }
-  // Always RecordLength() bytes; all zero when the read fails.
-  std::vector<std::uint8_t> Read(int record_number);
-  // Data shorter than a record is padded with zeros. Written to the file when it is closed.
-  void Write(int record_number, std::span<const std::uint8_t> data);
-  void Close();
-
- private:
-  ErrorReporter& errors_;
-  int fd_ = -1;
-  bool writable_ = false;
-  bool failed_ = false;
-  bool in_place_ = false;
-  std::int64_t written_end_ = 0;  // of the writes in place, where the file is cut at Close()
-  int record_length_ = 0;
-  std::string target_name_;
-  FileReplacement replacement_;
-};
+// The color defaults' name for the file, while the options screen still writes it under it.
+using BinaryFile = RandomAccessFile;
 
 // A text file written from the start. Every call is written through at once (to the temporary
 // file), so that a full disk is reported at the value that did not fit; the file takes the old

@@ -18,7 +18,7 @@ TEST(FileNoteTest, AFailedOpenNamesTheFileBeforeTheReportRuns) {
   });
   errors.SetHandler([&](int code) { heard.push_back("report " + std::to_string(code)); });
 
-  BinaryFile colors(errors);
+  RandomAccessFile colors(errors);
   EXPECT_FALSE(colors.Open("no-such-directory/QUORVINT.CLR"));
   TextInput setup(errors);
   EXPECT_FALSE(setup.Open("NO-SUCH.QBS"));

@@ -80,8 +80,10 @@ struct OpenKind {
 
 const std::vector<OpenKind>& OpenKinds() {
   static const std::vector<OpenKind> kKinds = {
-      {"binary", [](ErrorReporter& e, const std::string& n) { return BinaryFile(e).Open(n); }},
-      {"record", [](ErrorReporter& e, const std::string& n) { return RecordFile(e).Open(n, 24); }},
+      {"binary",
+       [](ErrorReporter& e, const std::string& n) { return RandomAccessFile(e).Open(n); }},
+      {"record",
+       [](ErrorReporter& e, const std::string& n) { return RandomAccessFile(e).Open(n, 24); }},
       {"text output", [](ErrorReporter& e, const std::string& n) { return TextOutput(e).Open(n); }},
       {"text input", [](ErrorReporter& e, const std::string& n) { return TextInput(e).Open(n); }},
   };
@@ -163,7 +165,7 @@ TEST_F(FilesTest, ReadOnlyFilesAreReadButNotWritten) {
       if (std::exchange(codes, {}) != expected) failures << step << ": wrong codes; ";
     };
 
-    BinaryFile colors(errors);
+    RandomAccessFile colors(errors);
     if (!colors.Open(Path("QUORVINT.CLR"))) failures << "binary open failed; ";
     if (colors.ReadWord(1) != 11) failures << "binary word not read; ";
     // A save of three words that cannot be written is one failure, told once.
@@ -173,7 +175,7 @@ TEST_F(FilesTest, ReadOnlyFilesAreReadButNotWritten) {
     colors.Close();
     expect_codes("binary write", {kPermissionDenied});
 
-    RecordFile record(errors);
+    RandomAccessFile record(errors);
     record.Open(Path("QUORVINT.CLR"), 24);
     if (record.Read(1)[0] != 11) failures << "record not read; ";
     const std::vector<std::uint8_t> data(24, 1);
@@ -188,7 +190,8 @@ TEST_F(FilesTest, ReadOnlyFilesAreReadButNotWritten) {
     TextOutput output(errors);
     if (output.Open(Path("BOARD.QBS"))) failures << "text output opened; ";
     expect_codes("text output", {kPermissionDenied});
-    if (BinaryFile(errors).Open(Path("locked/QUORVINT.CLR"))) failures << "created in locked; ";
+    if (RandomAccessFile(errors).Open(Path("locked/QUORVINT.CLR")))
+      failures << "created in locked; ";
     expect_codes("create in a read-only directory", {kPermissionDenied});
     if (ReadBytes(Path("QUORVINT.CLR")) != std::string("\x0B\x00", 2)) failures << "changed; ";
     return failures.str();
@@ -198,7 +201,7 @@ TEST_F(FilesTest, ReadOnlyFilesAreReadButNotWritten) {
 TEST_F(FilesTest, BinaryWordsAreLittleEndianAtOneBasedPositions) {
   const std::string name = Path("QUORVINT.CLR");
   {
-    BinaryFile file(errors_);
+    RandomAccessFile file(errors_);
     ASSERT_TRUE(file.Open(name));
     EXPECT_EQ(file.ReadWord(1), 0);  // the new file holds nothing yet
     file.WriteWord(1, 10);
@@ -207,7 +210,7 @@ TEST_F(FilesTest, BinaryWordsAreLittleEndianAtOneBasedPositions) {
   }  // closed by the destructor
   EXPECT_EQ(ReadBytes(name), std::string("\x0A\x00\xFF\xFF\xFF\x7F", 6));
 
-  BinaryFile file(errors_);
+  RandomAccessFile file(errors_);
   ASSERT_TRUE(file.Open(name));
   EXPECT_EQ(file.ReadWord(1), 10);
   EXPECT_EQ(file.ReadWord(3), -1);
@@ -235,7 +238,7 @@ TEST_F(FilesTest, RecordsReadZerosBeyondTheEnd) {
   ASSERT_EQ(settings.size(), 24u);
   const std::vector<std::uint8_t> zeros(24, 0);
 
-  RecordFile file(errors_);
+  RandomAccessFile file(errors_);
   ASSERT_TRUE(file.Open(name, 24));
   EXPECT_EQ(file.Read(1), zeros);  // a new, empty file
   file.Write(1, settings);
@@ -264,9 +267,22 @@ TEST_F(FilesTest, RecordsReadZerosBeyondTheEnd) {
   EXPECT_EQ(fs::file_size(name), 96u);
 }
 
+// A unit of no bytes, or longer than 16 bits count, is refused before the name is looked at.
+TEST_F(FilesTest, UnitLengthsOutsideSixteenBitsAreRefused) {
+  for (int unit_length : {0, -1, 32768}) {
+    RandomAccessFile file(errors_);
+    EXPECT_FALSE(file.Open(Path("nodir/QUORVINT.TMP"), unit_length));
+    EXPECT_EQ(TakeCodes(), std::vector<int>{kIllegalFunctionCall}) << unit_length;
+  }
+  RandomAccessFile file(errors_);
+  EXPECT_TRUE(file.Open(Path("QUORVINT.TMP"), 32767));
+  EXPECT_EQ(file.Read(1).size(), 32767u);
+  EXPECT_TRUE(TakeCodes().empty());
+}
+
 TEST_F(FilesTest, OperationsOnAFileThatIsNotOpenRaiseAndDoNothing) {
-  BinaryFile binary(errors_);
-  RecordFile record(errors_);
+  RandomAccessFile binary(errors_);
+  RandomAccessFile record(errors_);
   TextOutput output(errors_);
   TextInput input(errors_);
   // A record file whose open failed still hands out whole records, as start-up reads one
@@ -348,7 +364,7 @@ const std::vector<Writer>& Writers() {
   static const std::vector<Writer> kWriters = {
       {"binary",
        [](ErrorReporter& e, const std::string& name, const std::string& bytes) {
-         auto file = std::make_shared<BinaryFile>(e);
+         auto file = std::make_shared<RandomAccessFile>(e);
          file->Open(name);
          for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
            const auto word = static_cast<std::uint16_t>(
@@ -359,7 +375,7 @@ const std::vector<Writer>& Writers() {
        }},
       {"record",
        [](ErrorReporter& e, const std::string& name, const std::string& bytes) {
-         auto file = std::make_shared<RecordFile>(e);
+         auto file = std::make_shared<RandomAccessFile>(e);
          file->Open(name, static_cast<int>(bytes.size()));
          file->Write(1, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
          return Writer::Finish([file] { file->Close(); });
@@ -503,7 +519,7 @@ TEST_F(FilesTest, DevicesAreWrittenInPlaceAlsoThroughALink) {
         EXPECT_EQ(TakeCodes(), c.codes) << writer.label << " " << name;
       }
       // Read as an empty file: the settings files then give the defaults.
-      BinaryFile file(errors_);
+      RandomAccessFile file(errors_);
       EXPECT_TRUE(file.Open(name)) << name;
       EXPECT_EQ(file.ReadWord(1), 0) << name;
       file.Close();
@@ -778,8 +794,8 @@ TEST_F(FilesTest, DescriptorsAreReleasedByCloseReopenAndDestructors) {
   WriteBytes(Path("in.QBS"), " 1 ");
   const int descriptors = OpenDescriptorCount();
   {
-    BinaryFile binary(errors_);
-    RecordFile record(errors_);
+    RandomAccessFile binary(errors_);
+    RandomAccessFile record(errors_);
     TextOutput output(errors_);
     TextInput input(errors_);
     ASSERT_TRUE(binary.Open(Path("a.CLR")));
