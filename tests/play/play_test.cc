@@ -635,6 +635,18 @@ TEST_F(PlayFixture, DemoWithoutMovesPassesUntilAKey) {
   EXPECT_EQ(Row(52).substr(26, 28), "Click either button to exit.");
 }
 
+// "Click either button to exit.": the left button, the right one and a key each end the demo
+// at the first look after the move under way.
+TEST_F(PlayFixture, DemoEndsOnEitherButtonOrAKey) {
+  for (const char* end : {"click 300 200", "click 300 200 right", "key x"}) {
+    Start(std::string("wait 2500\n") + end + "\nwait 100000\n");
+    Layout("1");
+    RunDemo(*game_);
+    EXPECT_GE(backend_->NowMs(), 2500) << end;
+    EXPECT_LT(backend_->NowMs(), 3600) << end;
+  }
+}
+
 // The hourglass of the demo does not stay on in the main menu that follows.
 TEST_F(PlayFixture, DemoGivesTheCrossBackWhenItEnds) {
   Start("wait 2500\nclick 300 200\nwait 100000\n");
