@@ -96,6 +96,19 @@ void PlaceInternalLayout(std::string& layout_name, GameType game_type, StartPosi
   PlaceNumbered(1, game_type, start);
 }
 
+std::string FormatSetupFile(const Board& board) {
+  std::string text;
+  for (int level = 1; level <= kLevels; ++level) {
+    for (const Place& p : OddFirstOrder()) {
+      // As the game prints a number: a blank where a minus sign would go, the digit, a blank.
+      text += ' ';
+      text += static_cast<char>('0' + board.At(p.x, p.y, level));
+      text += ' ';
+    }
+  }
+  return text;
+}
+
 ParsedSetupFile ParseSetupFile(std::string_view text) {
   ParsedSetupFile parsed;
   SetupFileStatus& status = parsed.status;

@@ -58,6 +58,9 @@ struct ParsedSetupFile {
   SetupFileStatus status;
 };
 ParsedSetupFile ParseSetupFile(std::string_view text);
+// The text the setup editor's SAVE writes for `board`: its 426 cells in that order, each " d "
+// (0 empty, 1 player 1, 2 player 2), on one line without a line end.
+std::string FormatSetupFile(const Board& board);
 
 // Reads a board setup file by name; nullopt when it cannot be opened (the reader reports why).
 using SetupFileReader = std::function<std::optional<std::string>(const std::string& file_name)>;

@@ -267,12 +267,8 @@ SetupFileWrite WriteSetupFile(Game& game, const std::string& file_name) {
     file.Close();
     return SetupFileWrite::kNotOpened;
   }
-  for (int level = 1; level <= kLevels && !IsSet(s.error_flag); ++level) {
-    for (Place c : OddFirstOrder()) {
-      file.PrintNumber(game.board.At(c.x, c.y, level));
-      if (IsSet(s.error_flag)) break;
-    }
-  }
+  // After the first failure the output drops the rest: the error has been shown once.
+  file.Print(FormatSetupFile(game.board));
   file.Close();
   return IsSet(s.error_flag) ? SetupFileWrite::kFailed : SetupFileWrite::kWritten;
 }
