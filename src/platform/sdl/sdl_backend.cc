@@ -24,7 +24,6 @@
 
 namespace qv {
 
-extern const std::uint8_t kGlyphs8x16[4096];  // code page 437, 16 bytes per character
 extern const std::uint8_t kWindowIconPng[];
 extern const std::size_t kWindowIconPngSize;
 
@@ -581,6 +580,11 @@ void SdlBackend::Present(const Frame& frame) {
   if (same_pixels) whole = false;
   text_screen_ = text_screen;
   if (text_screen) {
+    // Read when first needed, not at start-up, which the text screen seldom follows.
+    if (!glyphs16_) {
+      glyphs16_ =
+          std::make_unique<Glyphs8x16>(TextScreenGlyphs(std::getenv("QV_CONSOLE_FONT"), stderr));
+    }
     text_chars_.assign(frame.text_chars, frame.text_chars + cells);
     text_colors_.assign(frame.text_colors, frame.text_colors + cells);
   }
@@ -619,7 +623,7 @@ void SdlBackend::RenderIfDue(std::int64_t now_ms) {
 std::uint8_t SdlBackend::ShownIndex(int x, int y) const {
   if (!text_screen_) return pixels_[static_cast<size_t>(y) * frame_w_ + x];
   const size_t cell = static_cast<size_t>(y / 16) * kTextScreenColumns + x / 8;
-  const std::uint8_t bits = kGlyphs8x16[text_chars_[cell] * 16 + y % 16];
+  const std::uint8_t bits = (*glyphs16_)[text_chars_[cell] * 16 + y % 16];
   return (bits & (0x80 >> (x % 8))) ? text_colors_[cell] : 0;
 }
 

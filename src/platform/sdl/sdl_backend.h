@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/console_font.h"
 #include "platform/sdl/idle_gate.h"
 #include "platform/sdl/pointer_input.h"
 #include "platform/sdl/sharp_scaler.h"
@@ -133,8 +135,9 @@ class SdlBackend : public Backend {
   int frame_h_ = 480;
   std::vector<std::uint8_t> pixels_;
   // On the 80x25 text screen the window shows the cells with 8x16 glyphs, as a VGA card did,
-  // where the frame has 8x8 ones with doubled rows.
+  // where the frame has 8x8 ones with doubled rows (which stand in when the font cannot be read).
   bool text_screen_ = false;
+  std::unique_ptr<Glyphs8x16> glyphs16_;
   std::vector<std::uint8_t> text_chars_;
   std::vector<std::uint8_t> text_colors_;
   PointerImage pointer_image_;
