@@ -1,6 +1,6 @@
 # `make package`: a Debian package of the installed tree, built by CPack. Its runtime libraries
-# come from dpkg-shlibdeps, so the package pulls in whatever SDL2, libpng and libvterm the build
-# linked against.
+# come from dpkg-shlibdeps, so the package pulls in whatever SDL2, libpng, zlib and libvterm the
+# build linked against.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvinta)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -32,6 +32,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The 8x16 glyphs of the window's text screen, read at run time: without them the text screen
+# keeps its 8x8 ones, so the font is recommended, not required.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS console-data)
 # The synopsis is the project's description; CPack indents these lines and marks the empty ones
 # as paragraph breaks.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Quorvinta is a board game for one or two players on a grid of 142 hexagons.

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -181,36 +182,41 @@ bool ParseConsoleFont(const std::uint8_t* data, std::size_t size, Glyphs8x16* gl
     return Fail(error, "the font has no Unicode table to place its glyphs by");
   }
 
-  // Every glyph's code points, as (code point, glyph) in the table's order.
-  std::vector<std::pair<char32_t, std::uint32_t>> placed;
-  TableReader table(data, size, layout.glyphs_at + glyph_bytes, layout.psf2);
-  std::vector<char32_t> codes;
-  for (std::uint32_t glyph = 0; glyph < layout.count; ++glyph) {
-    if (!table.ReadEntry(&codes, error)) return false;
-    for (char32_t code : codes) placed.emplace_back(code, glyph);
-  }
+  // The code page's characters by code point (two of them, 0 and the space, share one).
+  std::array<std::pair<char32_t, int>, 256> wanted;
+  for (int ch = 0; ch < 256; ++ch) wanted[ch] = {Cp437ToUnicode(static_cast<std::uint8_t>(ch)), ch};
+  std::sort(wanted.begin(), wanted.end());
 
   // Each character takes the glyph at its own position when that glyph stands for it (a font in
   // code page 437 order is then taken as it is, even where two glyphs share a character), and
   // the first glyph that does otherwise.
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  std::array<std::uint32_t, 256> chosen;
+  chosen.fill(kNone);
+  TableReader table(data, size, layout.glyphs_at + glyph_bytes, layout.psf2);
+  std::vector<char32_t> codes;
+  for (std::uint32_t glyph = 0; glyph < layout.count; ++glyph) {
+    if (!table.ReadEntry(&codes, error)) return false;
+    for (char32_t code : codes) {
+      auto [first, last] =
+          std::equal_range(wanted.begin(), wanted.end(), std::pair<char32_t, int>{code, 0},
+                           [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (auto it = first; it != last; ++it) {
+        const int ch = it->second;
+        if (chosen[ch] == kNone || glyph == static_cast<std::uint32_t>(ch)) chosen[ch] = glyph;
+      }
+    }
+  }
+
   const std::uint8_t* font_glyphs = data + layout.glyphs_at;
   for (int ch = 0; ch < 256; ++ch) {
-    const char32_t wanted = Cp437ToUnicode(static_cast<std::uint8_t>(ch));
-    const std::pair<char32_t, std::uint32_t> own{wanted, static_cast<std::uint32_t>(ch)};
-    std::uint32_t glyph = 0;
-    if (std::find(placed.begin(), placed.end(), own) != placed.end()) {
-      glyph = static_cast<std::uint32_t>(ch);
-    } else {
-      auto found = std::find_if(placed.begin(), placed.end(),
-                                [wanted](const auto& p) { return p.first == wanted; });
-      if (found == placed.end()) {
-        return Fail(error, "no glyph for U+" + Hex(wanted, 4) + " (code page 437 character 0x" +
-                               Hex(static_cast<std::uint32_t>(ch), 2) + ")");
-      }
-      glyph = found->second;
+    if (chosen[ch] == kNone) {
+      return Fail(error, "no glyph for U+" + Hex(Cp437ToUnicode(static_cast<std::uint8_t>(ch)), 4) +
+                             " (code page 437 character 0x" +
+                             Hex(static_cast<std::uint32_t>(ch), 2) + ")");
     }
-    std::memcpy(glyphs->data() + ch * kRows, font_glyphs + static_cast<std::size_t>(glyph) * kRows,
-                kRows);
+    std::memcpy(glyphs->data() + ch * kRows,
+                font_glyphs + static_cast<std::size_t>(chosen[ch]) * kRows, kRows);
   }
   return true;
 }
