@@ -208,13 +208,16 @@ bool ParseConsoleFont(const std::uint8_t* data, std::size_t size, Glyphs8x16* gl
     }
   }
 
-  const std::uint8_t* font_glyphs = data + layout.glyphs_at;
+  // Nothing is written to `glyphs` unless every character has its glyph.
   for (int ch = 0; ch < 256; ++ch) {
     if (chosen[ch] == kNone) {
       return Fail(error, "no glyph for U+" + Hex(Cp437ToUnicode(static_cast<std::uint8_t>(ch)), 4) +
                              " (code page 437 character 0x" +
                              Hex(static_cast<std::uint32_t>(ch), 2) + ")");
     }
+  }
+  const std::uint8_t* font_glyphs = data + layout.glyphs_at;
+  for (int ch = 0; ch < 256; ++ch) {
     std::memcpy(glyphs->data() + ch * kRows,
                 font_glyphs + static_cast<std::size_t>(chosen[ch]) * kRows, kRows);
   }

@@ -18,7 +18,7 @@ using Glyphs8x16 = std::array<std::uint8_t, 256 * 16>;
 inline constexpr const char* kDefaultConsoleFont = "/usr/share/consolefonts/default8x16.psf.gz";
 
 // The glyphs of the unpacked font in `data`; false with the reason in `error` for anything but
-// a font of 8x16 glyphs that has every code page 437 character.
+// a font of 8x16 glyphs that has every code page 437 character (`glyphs` is then left alone).
 bool ParseConsoleFont(const std::uint8_t* data, std::size_t size, Glyphs8x16* glyphs,
                       std::string* error);
 
