@@ -109,6 +109,7 @@ std::string Refusal(const Bytes& font) {
   Glyphs8x16 glyphs{};
   std::string error;
   EXPECT_FALSE(ParseConsoleFont(font.data(), font.size(), &glyphs, &error));
+  EXPECT_EQ(glyphs, Glyphs8x16{}) << "a refused font wrote glyphs";
   return error;
 }
 
