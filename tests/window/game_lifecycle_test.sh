@@ -32,7 +32,7 @@ printf 'args x\nwait 500\nshot error.png\n' >"$work/err_headless/script"
 (cd "$work/err_headless" && "$runner" script >/dev/null) || fail "the headless runner failed"
 start_game "$work/err_window" x
 wait_like "$work/err_headless/error.png" 640x8+0+392 "no start-up error on the status line"
-kill -TERM "$game_pid"
+signal_own TERM "$game_pid"
 wait_end
 cmp -s <(printf "$record") "$work/err_window/QUORVINT.TMP" ||
   fail "a stop during the start-up error wrote $(od -An -tx1 "$work/err_window/QUORVINT.TMP")"
@@ -60,7 +60,7 @@ printf 'args x\nwait 300\nclick 226 450\nwait 200\nshot level.png\n' >"$work/los
 start_game "$work/lost_window" x
 click 226 450  # LEVEL: 1 -> 2
 wait_like "$work/lost_headless/level.png" 640x8+0+408 "LEVEL did not show the next level"
-kill "$xvfb_pid"
+signal_own TERM "$xvfb_pid"
 wait "$xvfb_pid" 2>/dev/null
 xvfb_pid=
 wait_end 1

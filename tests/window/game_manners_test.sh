@@ -65,7 +65,7 @@ for _ in 1 2 3 4 5; do
   if [ -z "$best" ] || [ $((inside * best_allowed)) -lt $((best * allowed)) ]; then
     best=$inside best_allowed=$allowed
   fi
-  kill -TERM "$game_pid"
+  signal_own TERM "$game_pid"
   wait_end
   [ "$(grep -cv "first screen" "$work/err")" -eq 0 ] || fail "start-up wrote to the terminal"
 done
@@ -90,9 +90,9 @@ time.sleep(60)' "$work/mute-server" &
   wait_for 30 first_screen_line
   line=$(grep "first screen" "$work/err") || fail "no first screen within 30 seconds"
   stalled=$(sed 's/.* shown \([0-9]*\) ms.*/\1/' <<<"$line")
-  kill -TERM "$game_pid"
+  signal_own TERM "$game_pid"
   wait_end
-  kill "$mute_pid" 2>/dev/null
+  signal_own TERM "$mute_pid"
   echo "start-up with a sound server that never answers: $stalled ms"
   [ "$stalled" -le $((allowed * 2)) ] || fail "start-up waited for the sound server"
 fi
@@ -162,7 +162,7 @@ echo "F12: ok"
 # runner keeps no settings when its script runs out, so only the saved game is compared).
 click 482 450  # SAVE
 wait_for 30 test -s "$work/window/SAVEGAME.QRV" || fail "SAVE wrote nothing"
-kill -TERM "$game_pid"
+signal_own TERM "$game_pid"
 wait_end
 [ -z "$(grep -v 'screenshot saved as' "$work/err")" ] || fail "the game wrote to the terminal"
 (cd "$work/replay" && "$runner" "$work/session" >/dev/null) || fail "the recording does not run"

@@ -25,7 +25,7 @@ click() {  # screen pixel x y of the game
   sleep 0.4
 }
 
-game_ended() { ! kill -0 "$game_pid" 2>/dev/null; }
+game_ended() { ! own_child "$game_pid"; }
 
 # Waits for the game to end by itself; $1 is the exit status it must end with (default 0).
 wait_end() {
@@ -69,7 +69,7 @@ wait_board_like() {  # headless-png window-png name what
   board_and_text "$1" "$work/want_board.rgb"
   local same= end=$((SECONDS + 30))
   while [ "$SECONDS" -lt "$end" ]; do
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended during play"
+    own_child "$game_pid" || fail "the game ended during play"
     xdotool mousemove $((win_x + 320)) $((win_y + 470))
     sleep 0.25
     shoot_window "$2" || fail "no screenshot"

@@ -73,7 +73,7 @@ printf 'args x\nwait 300\nclick 226 450\nwait 200\nshot level.png\n' >"$work/lev
 start_game "$work/window" x
 click 226 450
 wait_like "$work/level_headless/level.png" 640x8+0+408 "LEVEL did not show the next level"
-kill -TERM "$game_pid"
+signal_own TERM "$game_pid"
 wait_end
 expect_skill_level_2 "$work/window/QUORVINT.TMP" "the closed window"
 echo "closing the window: ok"
@@ -200,14 +200,14 @@ done
 xdotool "${nudges[@]}" &
 nudger=$!
 sleep 0.05
-kill -STOP "$game_pid"
+signal_own STOP "$game_pid"
 wait "$nudger"
 xdotool mousemove $((win_x + 356)) $((win_y + 194)) click 3
-kill -CONT "$game_pid"
+signal_own CONT "$game_pid"
 wait_board_like "$work/tap_headless/tapped.png" "$work/tap_window/tapped.png" tapped \
   "the tap on (9, 10) did not play that cell on level 2"
 echo "a tap on a cell: ok"
-kill -HUP "$game_pid"
+signal_own HUP "$game_pid"
 wait_end
 expect_skill_level_2 "$work/tap_window/QUORVINT.TMP" "the hangup"
 echo "a hangup in a game: ok"
@@ -233,7 +233,7 @@ wait_like "$work/edge_headless/out.png" 48x224+296+0 \
 xdotool mousemove $((win_x + 320)) $((win_y + 200))
 wait_like "$work/edge_headless/in.png" 48x48+296+176 "the pointer did not come back"
 echo "the pointer outside the window: ok"
-kill -TERM "$game_pid"
+signal_own TERM "$game_pid"
 wait_end
 
 # ---- The help window reads the mouse's movements without holding the X pointer: after a step
@@ -266,8 +266,8 @@ done
 sleep 0.5
 [ "$(pointer_at)" = "$((win_x + 320)) $((win_y + 520))" ] ||
   fail "the X pointer did not stay outside the window: $(pointer_at)"
-kill -0 "$game_pid" 2>/dev/null || fail "the game ended in the help window"
+own_child "$game_pid" || fail "the game ended in the help window"
 echo "the help window and the X pointer: ok"
-kill -TERM "$game_pid"
+signal_own TERM "$game_pid"
 wait_end
 echo "PASS"

@@ -15,9 +15,9 @@ xvfb_pid=
 watchdog_pid=
 
 cleanup() {
-  [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
-  [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null && wait "$demo_pid"
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid"
+  signal_own TERM "$watchdog_pid"
+  signal_own TERM "$demo_pid" && wait "$demo_pid"
+  signal_own TERM "$xvfb_pid" && wait "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -53,7 +53,7 @@ palette=(000000 0000aa 00aa00 00aaaa aa0000 aa00aa aa5500 aaaaaa
   555555 5555ff 55ff55 55ffff ff5555 ff55ff ffff55 ffffff)
 
 printed() { [ "$(wc -l <"$work/out")" -ge "$1" ]; }
-demo_ended() { ! kill -0 "$demo_pid" 2>/dev/null; }
+demo_ended() { ! own_child "$demo_pid"; }
 printed_or_ended() { printed "$1" || demo_ended; }
 
 # Waits until the demo has printed at least $1 lines.
@@ -286,7 +286,7 @@ xdotool mousemove 0 0
 start_demo QV_SCALE=1
 [ "$win_w" = 640 ] && [ "$win_h" = 480 ] || fail "1x window is ${win_w}x$win_h, not 640x480"
 check_picture "1x picture"
-kill -TERM "$demo_pid"  # SDL reports it as a quit request, as it does a closed window
+signal_own TERM "$demo_pid"  # SDL reports it as a quit request, as it does a closed window
 wait_lines 2
 [ "$(tail -1 "$work/out")" = quit ] || fail "no quit request seen: $(cat "$work/out")"
 stop_demo
@@ -310,7 +310,7 @@ run_without_display() {
   env -u DISPLAY -u WAYLAND_DISPLAY "$@" "$demo" >"$work/out" 2>"$work/err" &
   demo_pid=$!
   wait_for 30 ready_or_ended
-  kill -TERM "$demo_pid" 2>/dev/null
+  signal_own TERM "$demo_pid"
   wait "$demo_pid"
   demo_pid=
 }

@@ -22,9 +22,9 @@ watchdog_text=
 err_noise='^ALSA lib'
 
 cleanup() {
-  [ -n "$watchdog_pid" ] && kill "$watchdog_pid" 2>/dev/null
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  signal_own TERM "$watchdog_pid"
+  signal_own KILL "$game_pid"
+  signal_own TERM "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -1,6 +1,7 @@
 # Sourced by the real-window tests: start_x_server WIDTHxHEIGHT starts an Xvfb of their own on a
 # display number it picks itself (so parallel runs cannot collide), sets xvfb_pid and points
-# DISPLAY and SDL at it. Needs $work and a fail function. wait_for is their one way of waiting.
+# DISPLAY and SDL at it. Needs $work and a fail function. wait_for is their one way of waiting,
+# signal_own their one way of signalling a process they started.
 
 # Runs COMMAND... until it succeeds; false if it still fails after SECONDS. The limit is in
 # seconds of the wall clock, not in tries, so that a machine slowed by other work gets as long as
@@ -12,6 +13,21 @@ wait_for() {  # seconds command...
     [ "$SECONDS" -lt "$end" ] || return 1
     sleep 0.05
   done
+}
+
+# Whether PID is a live process of this shell's own. Once bash has collected a child that ended,
+# its number is free, and on a busy machine another process soon has it (numbers go round in a
+# minute or two): a number is signalled only while this holds, so that no other program's process
+# is ever hit.
+own_child() {  # pid
+  local stat state ppid
+  [ -n "$1" ] && read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  read -r state ppid _ <<<"${stat##*) }"
+  [ "$ppid" = "$$" ] && [ "$state" != Z ]
+}
+# Sends SIGNAL to PID if it is a live process of this shell's own; false if it is not.
+signal_own() {  # signal pid
+  own_child "$2" && kill "-$1" "$2" 2>/dev/null
 }
 
 start_x_server() {
