@@ -355,7 +355,7 @@ struct Writer {
   const char* label;
   std::function<Finish(ErrorReporter&, const std::string&, const std::string&)> start;
 
-  void save(ErrorReporter& errors, const std::string& name, const std::string& bytes) const {
+  void Save(ErrorReporter& errors, const std::string& name, const std::string& bytes) const {
     start(errors, name, bytes)();
   }
 };
@@ -404,14 +404,14 @@ TEST_F(FilesTest, SaveReplacesTheFileWholeAndKeepsItsMode) {
   ::umask(umask_now);
   for (const Writer& writer : Writers()) {
     const std::string name = Path(std::string("SAVED ") + writer.label);
-    writer.save(errors_, name, "new!");
+    writer.Save(errors_, name, "new!");
     EXPECT_EQ(ReadBytes(name), "new!") << writer.label;
     EXPECT_EQ(fs::status(name).permissions(), static_cast<fs::perms>(0666 & ~umask_now))
         << writer.label << ": a new file's mode";
 
     WriteBytes(name, "the old content");
     ::chmod(name.c_str(), 0604);
-    writer.save(errors_, name, "NEW!");
+    writer.Save(errors_, name, "NEW!");
     // Nothing after the bytes written is kept, as a format of four bytes holds nothing there.
     EXPECT_EQ(ReadBytes(name), "NEW!") << writer.label;
     EXPECT_EQ(fs::status(name).permissions(), static_cast<fs::perms>(0604)) << writer.label;
@@ -452,7 +452,7 @@ TEST_F(FilesTest, FailedSaveKeepsTheOldFileAndIsReportedOnce) {
     errors.SetHandler([&codes](int code) { codes.push_back(code); });
     for (const Writer& writer : Writers()) {
       // Every byte past the limit fails; one report for the whole save.
-      writer.save(errors, Path(writer.label), std::string(6000, 'n'));
+      writer.Save(errors, Path(writer.label), std::string(6000, 'n'));
       if (std::exchange(codes, {}) != std::vector<int>{kDiskFull}) {
         failures << writer.label << ": not one Disk full; ";
       }
@@ -486,7 +486,7 @@ TEST_F(FilesTest, SaveThroughASymbolicLinkReplacesTheFileItPointsTo) {
     fs::create_symlink(target, Path(std::string("near ") + writer.label));
     fs::create_symlink(Path(std::string("near ") + writer.label),
                        Path(std::string("far ") + writer.label));
-    writer.save(errors_, Path(std::string("far ") + writer.label), "new!");
+    writer.Save(errors_, Path(std::string("far ") + writer.label), "new!");
     EXPECT_EQ(ReadBytes(Path(target)), "new!") << writer.label;
     EXPECT_TRUE(fs::is_symlink(Path(std::string("near ") + writer.label))) << writer.label;
     EXPECT_TRUE(fs::is_symlink(Path(std::string("far ") + writer.label))) << writer.label;
@@ -515,7 +515,7 @@ TEST_F(FilesTest, DevicesAreWrittenInPlaceAlsoThroughALink) {
     for (const std::string& name : {std::string(c.device), Path("DEVICE")}) {
       if (name != c.device) fs::create_symlink(c.device, name);
       for (const Writer& writer : Writers()) {
-        writer.save(errors_, name, "xy");
+        writer.Save(errors_, name, "xy");
         EXPECT_EQ(TakeCodes(), c.codes) << writer.label << " " << name;
       }
       // Read as an empty file: the settings files then give the defaults.
@@ -552,7 +552,7 @@ TEST_F(FilesTest, SaveOverAHugeFileWritesOnlyWhatTheFormatHolds) {
   for (const Writer& writer : Writers()) {
     const std::string name = Path(writer.label);
     if (!make_huge(name)) GTEST_SKIP() << "no sparse files here";
-    writer.save(errors_, name, std::string(24, 's'));
+    writer.Save(errors_, name, std::string(24, 's'));
     EXPECT_EQ(ReadBytes(name), std::string(24, 's')) << writer.label;
     EXPECT_LE(DiskUse(name), 64 * 1024) << writer.label;
   }
@@ -569,7 +569,7 @@ TEST_F(FilesTest, SaveOverAHugeFileWritesOnlyWhatTheFormatHolds) {
     int codes = 0;
     errors.SetHandler([&codes](int) { ++codes; });
     ::chmod(dir_.c_str(), 0555);  // fails as another user; the directory is root's already
-    Writers()[1].save(errors, Path("record"), std::string(6, 'r'));
+    Writers()[1].Save(errors, Path("record"), std::string(6, 'r'));
     if (codes != 0) return std::string("an error");
     if (ReadBytes(Path("record")) != std::string(6, 'r')) return std::string("not written");
     if (DiskUse(Path("record")) > 64 * 1024) return std::string("not cut");
@@ -671,7 +671,7 @@ TEST_F(FilesTest, AKilledSavesTemporaryFilesGoAtTheNextSaveAndALiveOneStays) {
       ASSERT_TRUE(killed.Started());
     }
     EXPECT_EQ(TemporariesOf(dir_, writer.label).size(), 2u) << writer.label;
-    writer.save(errors_, name, "here");
+    writer.Save(errors_, name, "here");
     EXPECT_EQ(ReadBytes(name), "here") << writer.label;
     // The killed save's file is gone, the live one's is not.
     EXPECT_EQ(TemporariesOf(dir_, writer.label), live_files) << writer.label;
