@@ -28,7 +28,11 @@ trap 'echo "FAIL: the test took longer than four minutes"; exit 1' TERM
 (
   exec >/dev/null 2>&1 # an orphaned sleep must not hold the caller's output open
   sleep 240
-  kill -TERM $$
+  # Only while this shell is still the watchdog's parent: once it has gone, its number may be
+  # another program's.
+  read -r stat </proc/$BASHPID/stat
+  read -r _ ppid _ <<<"${stat##*) }"
+  [ "$ppid" = $$ ] && kill -TERM $$
 ) &
 watchdog_pid=$!
 

@@ -36,7 +36,11 @@ start_watchdog() {  # seconds text
   # The watchdog's output goes nowhere, so that a sleep left behind holds no pipe of the caller's.
   (
     sleep "$1"
-    kill -TERM $$
+    # Only while this shell is still the watchdog's parent: once it has gone, its number may be
+    # another program's.
+    read -r stat </proc/$BASHPID/stat
+    read -r _ ppid _ <<<"${stat##*) }"
+    [ "$ppid" = $$ ] && kill -TERM $$
   ) >/dev/null 2>&1 &
   watchdog_pid=$!
 }
