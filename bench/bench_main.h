@@ -1,5 +1,4 @@
-#ifndef QV_BENCH_BENCH_MAIN_H_
-#define QV_BENCH_BENCH_MAIN_H_
+#pragma once
 
 #include <benchmark/benchmark.h>
 
@@ -38,5 +37,3 @@ int RunBenchmarks(int argc, char** argv, void (*register_benchmarks)()) {
 }
 
 }  // namespace qv
-
-#endif  // QV_BENCH_BENCH_MAIN_H_

@@ -9,7 +9,7 @@
 namespace qv {
 namespace {
 
-using Value = OptionSpec::Value;
+using Value = OptionRow::Value;
 
 // Beyond this a window of 640x480 pixels would not fit any screen made.
 constexpr int kLargestScale = 16;
@@ -77,19 +77,19 @@ std::string SetRecord(CommandLine& line, std::optional<std::string_view> value) 
   return {};
 }
 
-constexpr OptionSpec kHelp{"help", 'h', Value::kNone, "", "show this help and exit", SetHelp};
-constexpr OptionSpec kVersion{"version", 'V', Value::kNone, "", "show the version and exit",
-                              SetVersion};
+constexpr OptionRow kHelp{"help", 'h', Value::kNone, "", "show this help and exit", SetHelp};
+constexpr OptionRow kVersion{"version", 'V', Value::kNone, "", "show the version and exit",
+                             SetVersion};
 
-constexpr OptionSpec kStrong{"strong",
-                             0,
-                             Value::kOptional,
-                             "MS",
-                             "skill level 4, \"Deep thought\", looks ahead: it searches\n"
-                             "up to MS milliseconds a move\n(default 500, at most 10000)",
-                             SetStrong};
+constexpr OptionRow kStrong{"strong",
+                            0,
+                            Value::kOptional,
+                            "MS",
+                            "skill level 4, \"Deep thought\", looks ahead: it searches\n"
+                            "up to MS milliseconds a move\n(default 500, at most 10000)",
+                            SetStrong};
 
-constexpr OptionSpec kGameOptions[] = {
+constexpr OptionRow kGameOptions[] = {
     {"scale", 's', Value::kRequired, "N",
      "open the window at N times 640x480\n(default: the largest that fits the screen)", SetScale},
     {"fullscreen", 'f', Value::kNone, "", "start fullscreen (Alt+Enter or F11 toggles it)",
@@ -107,24 +107,24 @@ constexpr OptionSpec kGameOptions[] = {
     kVersion,
 };
 
-constexpr OptionSpec kRunnerOptions[] = {kHelp, kVersion};
-constexpr OptionSpec kPlayOptions[] = {kStrong};
+constexpr OptionRow kRunnerOptions[] = {kHelp, kVersion};
+constexpr OptionRow kPlayOptions[] = {kStrong};
 
-const OptionSpec* FindLong(std::span<const OptionSpec> options, std::string_view name) {
-  for (const OptionSpec& o : options) {
+const OptionRow* FindLong(std::span<const OptionRow> options, std::string_view name) {
+  for (const OptionRow& o : options) {
     if (o.name == name) return &o;
   }
   return nullptr;
 }
 
-const OptionSpec* FindShort(std::span<const OptionSpec> options, char name) {
-  for (const OptionSpec& o : options) {
+const OptionRow* FindShort(std::span<const OptionRow> options, char name) {
+  for (const OptionRow& o : options) {
     if (o.short_name != 0 && o.short_name == name) return &o;
   }
   return nullptr;
 }
 
-bool Apply(const OptionSpec& option, CommandLine& line, std::optional<std::string_view> value,
+bool Apply(const OptionRow& option, CommandLine& line, std::optional<std::string_view> value,
            std::string& error) {
   error = option.apply(line, value);
   return error.empty();
@@ -141,11 +141,11 @@ std::string CommandLine::GameText() const {
   return text;
 }
 
-std::span<const OptionSpec> GameOptions() { return kGameOptions; }
-std::span<const OptionSpec> RunnerOptions() { return kRunnerOptions; }
-std::span<const OptionSpec> PlayOptions() { return kPlayOptions; }
+std::span<const OptionRow> GameOptions() { return kGameOptions; }
+std::span<const OptionRow> RunnerOptions() { return kRunnerOptions; }
+std::span<const OptionRow> PlayOptions() { return kPlayOptions; }
 
-bool ParseCommandLine(std::span<const std::string> args, std::span<const OptionSpec> options,
+bool ParseCommandLine(std::span<const std::string> args, std::span<const OptionRow> options,
                       CommandLine& line, std::string& error) {
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -162,7 +162,7 @@ bool ParseCommandLine(std::span<const std::string> args, std::span<const OptionS
       const std::string_view body = std::string_view(arg).substr(2);
       const std::size_t equals = body.find('=');
       const std::string_view name = body.substr(0, equals);
-      const OptionSpec* option = FindLong(options, name);
+      const OptionRow* option = FindLong(options, name);
       if (option == nullptr) {
         error = "unknown option --" + std::string(name);
         return false;
@@ -185,7 +185,7 @@ bool ParseCommandLine(std::span<const std::string> args, std::span<const OptionS
       continue;
     }
     for (std::size_t k = 1; k < arg.size(); ++k) {
-      const OptionSpec* option = FindShort(options, arg[k]);
+      const OptionRow* option = FindShort(options, arg[k]);
       if (option == nullptr) {
         error = "unknown option -" + std::string(1, arg[k]);
         return false;
@@ -209,9 +209,9 @@ bool ParseCommandLine(std::span<const std::string> args, std::span<const OptionS
   return true;
 }
 
-std::string OptionsHelp(std::span<const OptionSpec> options) {
+std::string OptionsHelp(std::span<const OptionRow> options) {
   std::string text;
-  for (const OptionSpec& o : options) {
+  for (const OptionRow& o : options) {
     std::string names = o.short_name != 0 ? std::string("  -") + o.short_name + ", " : "      ";
     names += "--";
     names += o.name;

@@ -33,7 +33,7 @@ struct CommandLine {
   std::string GameText() const;
 };
 
-struct OptionSpec {
+struct OptionRow {
   enum class Value { kNone, kRequired, kOptional };
 
   std::string_view name;  // "scale" is given as --scale
@@ -48,11 +48,11 @@ struct OptionSpec {
 };
 
 // The options of `quorvinta` and of `quorvinta-headless`.
-std::span<const OptionSpec> GameOptions();
-std::span<const OptionSpec> RunnerOptions();
+std::span<const OptionRow> GameOptions();
+std::span<const OptionRow> RunnerOptions();
 // The options of `quorvinta` that change how the game plays, which a headless script's `args`
 // may give as well.
-std::span<const OptionSpec> PlayOptions();
+std::span<const OptionRow> PlayOptions();
 
 // A strong "Deep thought" without a value searches up to this long a move; the value may go up to
 // kLongestStrongMs, beyond which a move would keep the window from answering too long.
@@ -63,17 +63,17 @@ inline constexpr int kLongestStrongMs = 10000;
 // options take their value as "--name=VALUE" or, when it is required, as the next argument;
 // short ones as "-sVALUE" or "-s VALUE", and flags may be bundled ("-fh"). Returns false with a
 // one-line `error` for an unknown option or a bad value.
-bool ParseCommandLine(std::span<const std::string> args, std::span<const OptionSpec> options,
+bool ParseCommandLine(std::span<const std::string> args, std::span<const OptionRow> options,
                       CommandLine& line, std::string& error);
 
 // The option lines of --help: names in a column, then the help text.
-std::string OptionsHelp(std::span<const OptionSpec> options);
+std::string OptionsHelp(std::span<const OptionRow> options);
 
 // A program as its command line knows it.
 struct ProgramInfo {
   std::string_view name;  // begins its messages and its version line
   std::string_view version;
-  std::span<const OptionSpec> options;
+  std::span<const OptionRow> options;
   void (*print_usage)(std::ostream& out);  // the whole text of --help
 };
 

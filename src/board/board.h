@@ -1,5 +1,4 @@
-#ifndef QV_BOARD_BOARD_H_
-#define QV_BOARD_BOARD_H_
+#pragma once
 
 #include <array>
 #include <cstddef>
@@ -134,5 +133,3 @@ struct PieceCounts {
 PieceCounts CountPieces(const Board& board, GameType game_type);
 
 }  // namespace qv
-
-#endif  // QV_BOARD_BOARD_H_

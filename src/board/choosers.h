@@ -1,5 +1,4 @@
-#ifndef QV_BOARD_CHOOSERS_H_
-#define QV_BOARD_CHOOSERS_H_
+#pragma once
 
 #include <functional>
 
@@ -33,5 +32,3 @@ CellRef ChoosePositionalMove(const GainTable& gains, GameType game_type,
                              const RandomSource& random);
 
 }  // namespace qv
-
-#endif  // QV_BOARD_CHOOSERS_H_

@@ -1,5 +1,4 @@
-#ifndef QV_BOARD_LAYOUTS_H_
-#define QV_BOARD_LAYOUTS_H_
+#pragma once
 
 #include <functional>
 #include <optional>
@@ -86,5 +85,3 @@ Board LayoutBoard(GameType game_type, int layout);
 void ResetBoardToStart(const StartPosition& start, GameType game_type, Board& board);
 
 }  // namespace qv
-
-#endif  // QV_BOARD_LAYOUTS_H_

@@ -1,5 +1,4 @@
-#ifndef QV_BOARD_RULES_H_
-#define QV_BOARD_RULES_H_
+#pragma once
 
 #include <array>
 #include <cstddef>
@@ -78,5 +77,3 @@ std::vector<CellRef> LegalCells(const Board& board, const RuleInputs& rules);
 std::uint64_t CountMovePaths(const Board& board, const RuleInputs& rules, int depth);
 
 }  // namespace qv
-
-#endif  // QV_BOARD_RULES_H_

@@ -1,5 +1,4 @@
-#ifndef QV_ENGINE_BITS_H_
-#define QV_ENGINE_BITS_H_
+#pragma once
 
 #include <bit>
 #include <cstdint>
@@ -99,5 +98,3 @@ constexpr Bits Shift(Bits a, int step) {
 }
 
 }  // namespace qv::engine
-
-#endif  // QV_ENGINE_BITS_H_

@@ -1,5 +1,4 @@
-#ifndef QV_ENGINE_EVALUATE_H_
-#define QV_ENGINE_EVALUATE_H_
+#pragma once
 
 #include <array>
 
@@ -52,5 +51,3 @@ class Evaluator {
 };
 
 }  // namespace qv::engine
-
-#endif  // QV_ENGINE_EVALUATE_H_

@@ -1,5 +1,4 @@
-#ifndef QV_ENGINE_GEOMETRY_H_
-#define QV_ENGINE_GEOMETRY_H_
+#pragma once
 
 #include <array>
 
@@ -125,5 +124,3 @@ inline constexpr std::array<Place, Bits::kSize> kPlaces = [] {
 }();
 
 }  // namespace qv::engine
-
-#endif  // QV_ENGINE_GEOMETRY_H_

@@ -1,5 +1,4 @@
-#ifndef QV_ENGINE_HISTORY_H_
-#define QV_ENGINE_HISTORY_H_
+#pragma once
 
 #include <array>
 
@@ -43,5 +42,3 @@ class History {
 };
 
 }  // namespace qv::engine
-
-#endif  // QV_ENGINE_HISTORY_H_

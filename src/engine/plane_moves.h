@@ -1,5 +1,4 @@
-#ifndef QV_ENGINE_PLANE_MOVES_H_
-#define QV_ENGINE_PLANE_MOVES_H_
+#pragma once
 
 #include <array>
 
@@ -90,5 +89,3 @@ Bits PlaneFlips(const Bits& own, const Bits& opponent, int at, bool wrap_rule);
 Bits PlaneFlipsNarrow(const Bits& own, const Bits& opponent, int at, bool wrap_rule);
 
 }  // namespace qv::engine
-
-#endif  // QV_ENGINE_PLANE_MOVES_H_

@@ -1,5 +1,4 @@
-#ifndef QV_ENGINE_POSITION_H_
-#define QV_ENGINE_POSITION_H_
+#pragma once
 
 #include <array>
 #include <cstdint>
@@ -129,5 +128,3 @@ struct ZobristKeys {
 const ZobristKeys& Zobrist();
 
 }  // namespace qv::engine
-
-#endif  // QV_ENGINE_POSITION_H_

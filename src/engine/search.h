@@ -1,5 +1,4 @@
-#ifndef QV_ENGINE_SEARCH_H_
-#define QV_ENGINE_SEARCH_H_
+#pragma once
 
 #include <cstdint>
 #include <functional>
@@ -61,5 +60,3 @@ std::optional<CellRef> SuggestMove(const Board& board, GameType game_type, bool 
                                    bool player1_to_move, const SearchLimits& limits);
 
 }  // namespace qv::engine
-
-#endif  // QV_ENGINE_SEARCH_H_

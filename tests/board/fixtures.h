@@ -1,5 +1,4 @@
-#ifndef QV_TESTS_BOARD_FIXTURES_H_
-#define QV_TESTS_BOARD_FIXTURES_H_
+#pragma once
 
 #include <initializer_list>
 #include <vector>
@@ -53,5 +52,3 @@ inline std::vector<CellRef> Differences(const Board& a, const Board& b) {
 }
 
 }  // namespace qv::testing
-
-#endif  // QV_TESTS_BOARD_FIXTURES_H_

@@ -1,5 +1,4 @@
-#ifndef QV_TOOLS_MATCH_MATCH_H_
-#define QV_TOOLS_MATCH_MATCH_H_
+#pragma once
 
 #include <cstdint>
 #include <functional>
@@ -72,5 +71,3 @@ MatchTotals RunMatch(const MatchOptions& options,
 std::string Summary(const MatchOptions& options, const MatchTotals& totals);
 
 }  // namespace qv::match
-
-#endif  // QV_TOOLS_MATCH_MATCH_H_
