@@ -42,6 +42,12 @@ fail() {
     echo "--- demo stderr"
     grep -v '^ALSA lib' "$work/err" | head -20
   fi
+  if [ -n "$demo_pid" ] && ! own_child "$demo_pid"; then
+    wait "$demo_pid"
+    echo "--- the demo ended with status $?"
+    demo_pid=
+  fi
+  report_x_server
   exit 1
 }
 

@@ -54,6 +54,7 @@ fail() {
       cat "$work/err"
     fi | head -20
   fi
+  report_x_server
   exit 1
 }
 

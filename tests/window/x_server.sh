@@ -30,6 +30,15 @@ signal_own() {  # signal pid
   own_child "$2" && kill "-$1" "$2" 2>/dev/null
 }
 
+# For a failure's report: whether the X server has ended under the test, with its status and
+# the end of its log.
+report_x_server() {
+  [ -n "${xvfb_pid:-}" ] && ! own_child "$xvfb_pid" || return 0
+  wait "$xvfb_pid"
+  echo "--- the X server ended with status $?:"
+  tail -5 "$work/xvfb.log"
+}
+
 start_x_server() {
   Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
