@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/program.h"
-#include "fuzz_support.h"
 #include "platform/headless/headless_backend.h"
+#include "support/fuzz_support.h"
 
 namespace {
 
@@ -124,13 +124,6 @@ std::string Script(FuzzedDataProvider& in) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // The main menu's command shell must not start a real interpreter.
-  setenv("SHELL", "/bin/true", 1);
-  qv::fuzz::EnterScratchDirectory();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qv::fuzz::ClearScratchDirectory();

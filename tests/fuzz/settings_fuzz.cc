@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "fuzz_support.h"
 #include "game/settings_file.h"
 #include "shell/options.h"
+#include "support/fuzz_support.h"
 
 namespace {
 
@@ -28,14 +28,9 @@ void ReadBoth(qv::Game& game) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qv::fuzz::EnterScratchDirectory();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qv::fuzz::ClearScratchDirectory();
-  std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::string_view input = qv::fuzz::AsText(data, size);
   if (!input.empty()) {
     const std::size_t colors = std::min<std::size_t>(input[0] & 15, input.size() - 1);
     qv::fuzz::WriteFile(qv::kColorFile, input.substr(1, colors));

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "fuzz_support.h"
 #include "screen/board_screen.h"
 #include "setup/setup_editor.h"
+#include "support/fuzz_support.h"
 
 namespace {
 
@@ -26,14 +26,9 @@ bool SameCells(const qv::Board& a, const qv::Board& b, int levels) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qv::fuzz::EnterScratchDirectory();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   qv::fuzz::ClearScratchDirectory();
-  qv::fuzz::WriteFile("FUZZ.QBS", std::string_view(reinterpret_cast<const char*>(data), size));
+  qv::fuzz::WriteFile("FUZZ.QBS", qv::fuzz::AsText(data, size));
   qv::fuzz::QuietGame quiet;
   qv::Game& game = *quiet.game;
   // "3 Level" takes all three levels into play, so the board shows the whole start position.

@@ -62,3 +62,10 @@ QuietGame::QuietGame(const std::string& script_text) {
 }
 
 }  // namespace qv::fuzz
+
+// Weak in libFuzzer and in the replay program: this one is the target's.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("SHELL", "/bin/true", 1);
+  qv::fuzz::EnterScratchDirectory();
+  return 0;
+}

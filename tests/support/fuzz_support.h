@@ -1,7 +1,13 @@
 #pragma once
-// What the fuzz targets share: a scratch directory to run in, since the game's files live in the
-// current directory, and a game on the headless backend whose drawing costs next to nothing.
+// What the fuzz targets that read the game's files share: a scratch directory to run in, since
+// the game's files live in the current directory, and a game on the headless backend whose
+// drawing costs next to nothing.
+//
+// Linking fuzz_support gives the target its LLVMFuzzerInitialize: $SHELL becomes /bin/true, so
+// that the main menu's command shell never starts a real interpreter, and the run moves into the
+// scratch directory. Each input then starts with ClearScratchDirectory.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <sstream>
@@ -12,6 +18,11 @@
 #include "platform/headless/headless_backend.h"
 
 namespace qv::fuzz {
+
+// The input's bytes as the text a reader of files or scripts takes.
+inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
 
 // Moves into a fresh directory under $TMPDIR (or /tmp) for the rest of the run. The fuzzer
 // writes its corpus and findings by absolute path, so it is not disturbed by the move.
