@@ -49,6 +49,34 @@ bool WritePalettePng(const std::string& path, int width, int height, const std::
   return ok;
 }
 
+bool ReadPalettePng(const std::string& path, IndexedPicture& picture) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  const bool indexed =
+      png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8;
+  if (indexed) {
+    picture.width = static_cast<int>(png_get_image_width(png, info));
+    picture.height = static_cast<int>(png_get_image_height(png, info));
+    picture.pixels.assign(static_cast<std::size_t>(picture.width) * picture.height, 0);
+    for (int y = 0; y < picture.height; ++y) {
+      png_read_row(png, picture.pixels.data() + static_cast<std::size_t>(y) * picture.width,
+                   nullptr);
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return indexed;
+}
+
 bool ReadPng(const std::uint8_t* data, std::size_t size, ArgbPicture& picture) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

@@ -5,9 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/read_all.h"
 
 namespace qv {
 namespace {
@@ -99,8 +100,7 @@ TEST_F(EnterDataDirectoryTest, WriteRefusalSaysWhyAFileCannotBeWrittenAndMakesNo
     left.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(left, std::vector<std::string>{"old"});
-  std::ifstream old(work_ / "old");
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "kept");
+  EXPECT_EQ(ReadAll(work_ / "old"), "kept");
 }
 
 // The user's pictures folder, as the desktop names it: the variable, the user-dirs.dirs of

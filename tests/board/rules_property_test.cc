@@ -4,24 +4,10 @@
 
 #include "board/rules.h"
 #include "fixtures.h"
+#include "support/random_board.h"
 
 namespace qv {
 namespace {
-
-// Random positions over all three levels, some crowded (long lines, full rings under the wrap
-// rule), some sparse.
-Board RandomPosition(std::mt19937& rng) {
-  std::uniform_real_distribution<double> uniform(0.0, 1.0);
-  const double empty = std::uniform_int_distribution<int>(1, 4)(rng) * 0.2;
-  Board board;
-  for (int level = 1; level <= 3; ++level) {
-    for (const Place& p : EvenFirstOrder()) {
-      const double r = uniform(rng);
-      board.Set({p.x, p.y, level}, r < empty ? 0 : (r < empty + (1 - empty) / 2 ? 1 : 2));
-    }
-  }
-  return board;
-}
 
 TEST(RulesPropertyTest, MakeMoveAgreesWithCountGainsOnRandomPositions) {
   std::mt19937 rng(20240611);
@@ -29,7 +15,7 @@ TEST(RulesPropertyTest, MakeMoveAgreesWithCountGainsOnRandomPositions) {
   for (GameType game_type : {GameType::kStandard, GameType::kMultiLevel, GameType::kThreeLevel}) {
     for (bool wrap_rule : {false, true}) {
       for (int position = 0; position < 12; ++position) {
-        const Board board = RandomPosition(rng);
+        const Board board = RandomFilling(rng, 1);  // a fifth of the cells empty at least
         const RuleInputs rules{position % 2 == 0, wrap_rule, game_type};
         const int own = rules.player1_to_move ? 1 : 2;
         const int opponent = 3 - own;

@@ -12,6 +12,7 @@
 
 #include "board/rules.h"
 #include "engine/plane_moves.h"
+#include "support/random_board.h"
 
 namespace qv::engine {
 namespace {
@@ -49,21 +50,7 @@ TEST(GeometryTest, CrossLineStepsReachTheirCellsAndNothingElse) {
   }
 }
 
-// Positions of two kinds: random fillings (crowded ones make long lines and full rings under the
-// wrap rule) and positions reached by random legal play from the three-level layout.
-Board RandomFilling(std::mt19937& rng) {
-  std::uniform_real_distribution<double> uniform(0.0, 1.0);
-  const double empty = std::uniform_int_distribution<int>(0, 4)(rng) * 0.2;
-  Board board;
-  for (int level = 1; level <= 3; ++level) {
-    for (const Place& p : EvenFirstOrder()) {
-      const double r = uniform(rng);
-      board.Set({p.x, p.y, level}, r < empty ? 0 : (r < empty + (1 - empty) / 2 ? 1 : 2));
-    }
-  }
-  return board;
-}
-
+// Beside the random fillings, positions reached by random legal play from the three-level layout.
 Board RandomPlay(std::mt19937& rng, const RuleInputs& rules, int plies) {
   Board board;
   for (int level = 1; level <= 3; ++level) {
@@ -93,7 +80,7 @@ TEST(PositionPropertyTest, AgreesWithTheArrayRulesOnRandomPositions) {
     for (bool wrap_rule : {false, true}) {
       for (int n = 0; n < 40; ++n) {
         const RuleInputs rules{n % 2 == 0, wrap_rule, game_type};
-        const Board board = n % 4 < 2 ? RandomFilling(rng) : RandomPlay(rng, rules, n * 2);
+        const Board board = n % 4 < 2 ? RandomFilling(rng, 0) : RandomPlay(rng, rules, n * 2);
         const Position position = FromBoard(board, game_type, wrap_rule, rules.player1_to_move);
         SCOPED_TRACE(::testing::Message() << "type " << static_cast<int>(game_type) << " wrap "
                                           << wrap_rule << " position " << n);

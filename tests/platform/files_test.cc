@@ -15,12 +15,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/read_all.h"
 
 namespace qv {
 namespace {
@@ -46,10 +47,6 @@ class FilesTest : public ::testing::Test {
 
   static void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   std::string dir_;
@@ -193,7 +190,7 @@ TEST_F(FilesTest, ReadOnlyFilesAreReadButNotWritten) {
     if (RandomAccessFile(errors).Open(Path("locked/QUORVINT.CLR")))
       failures << "created in locked; ";
     expect_codes("create in a read-only directory", {kPermissionDenied});
-    if (ReadBytes(Path("QUORVINT.CLR")) != std::string("\x0B\x00", 2)) failures << "changed; ";
+    if (ReadAll(Path("QUORVINT.CLR")) != std::string("\x0B\x00", 2)) failures << "changed; ";
     return failures.str();
   });
 }
@@ -208,7 +205,7 @@ TEST_F(FilesTest, BinaryWordsAreLittleEndianAtOneBasedPositions) {
     file.WriteWord(3, -1);
     file.WriteWord(5, 32767);
   }  // closed by the destructor
-  EXPECT_EQ(ReadBytes(name), std::string("\x0A\x00\xFF\xFF\xFF\x7F", 6));
+  EXPECT_EQ(ReadAll(name), std::string("\x0A\x00\xFF\xFF\xFF\x7F", 6));
 
   RandomAccessFile file(errors_);
   ASSERT_TRUE(file.Open(name));
@@ -329,7 +326,7 @@ TEST_F(FilesTest, TextOutputWritesNumbersAsPrintedWithCrLf) {
   file.PrintNumber(-1);
   file.EndLine();
   file.Close();
-  EXPECT_EQ(ReadBytes(name), "ab 0  30 -12 \r\n 1000 -32768  32767 \r\n 1 \r\n-1 \r\n");
+  EXPECT_EQ(ReadAll(name), "ab 0  30 -12 \r\n 1000 -32768  32767 \r\n 1 \r\n-1 \r\n");
   EXPECT_TRUE(TakeCodes().empty());
 }
 
@@ -405,7 +402,7 @@ TEST_F(FilesTest, SaveReplacesTheFileWholeAndKeepsItsMode) {
   for (const Writer& writer : Writers()) {
     const std::string name = Path(std::string("SAVED ") + writer.label);
     writer.Save(errors_, name, "new!");
-    EXPECT_EQ(ReadBytes(name), "new!") << writer.label;
+    EXPECT_EQ(ReadAll(name), "new!") << writer.label;
     EXPECT_EQ(fs::status(name).permissions(), static_cast<fs::perms>(0666 & ~umask_now))
         << writer.label << ": a new file's mode";
 
@@ -413,7 +410,7 @@ TEST_F(FilesTest, SaveReplacesTheFileWholeAndKeepsItsMode) {
     ::chmod(name.c_str(), 0604);
     writer.Save(errors_, name, "NEW!");
     // Nothing after the bytes written is kept, as a format of four bytes holds nothing there.
-    EXPECT_EQ(ReadBytes(name), "NEW!") << writer.label;
+    EXPECT_EQ(ReadAll(name), "NEW!") << writer.label;
     EXPECT_EQ(fs::status(name).permissions(), static_cast<fs::perms>(0604)) << writer.label;
   }
   EXPECT_TRUE(TakeCodes().empty());
@@ -456,7 +453,7 @@ TEST_F(FilesTest, FailedSaveKeepsTheOldFileAndIsReportedOnce) {
       if (std::exchange(codes, {}) != std::vector<int>{kDiskFull}) {
         failures << writer.label << ": not one Disk full; ";
       }
-      if (ReadBytes(Path(writer.label)) != "the old content") {
+      if (ReadAll(Path(writer.label)) != "the old content") {
         failures << writer.label << ": old content lost; ";
       }
     }
@@ -470,7 +467,7 @@ TEST_F(FilesTest, FailedSaveKeepsTheOldFileAndIsReportedOnce) {
     file.Print("fits");
     file.Close();
     if (codes != std::vector<int>{kDiskFull}) failures << "second save: wrong codes; ";
-    if (ReadBytes(Path("text output")) != "fits") failures << "second save not written; ";
+    if (ReadAll(Path("text output")) != "fits") failures << "second save not written; ";
     return failures.str();
   });
   EXPECT_EQ(Entries(dir_), (std::vector<std::string>{"binary", "record", "text output"}))
@@ -487,7 +484,7 @@ TEST_F(FilesTest, SaveThroughASymbolicLinkReplacesTheFileItPointsTo) {
     fs::create_symlink(Path(std::string("near ") + writer.label),
                        Path(std::string("far ") + writer.label));
     writer.Save(errors_, Path(std::string("far ") + writer.label), "new!");
-    EXPECT_EQ(ReadBytes(Path(target)), "new!") << writer.label;
+    EXPECT_EQ(ReadAll(Path(target)), "new!") << writer.label;
     EXPECT_TRUE(fs::is_symlink(Path(std::string("near ") + writer.label))) << writer.label;
     EXPECT_TRUE(fs::is_symlink(Path(std::string("far ") + writer.label))) << writer.label;
   }
@@ -501,7 +498,7 @@ TEST_F(FilesTest, SaveThroughASymbolicLinkReplacesTheFileItPointsTo) {
   EXPECT_EQ(Entries(Path("real")).size(), 4u);
   EXPECT_EQ(Entries(dir_).size(), 7u);
   file.Close();
-  EXPECT_EQ(ReadBytes(Path("real/text output")), "newer");
+  EXPECT_EQ(ReadAll(Path("real/text output")), "newer");
   EXPECT_EQ(Entries(Path("real")).size(), 3u);
 }
 
@@ -553,7 +550,7 @@ TEST_F(FilesTest, SaveOverAHugeFileWritesOnlyWhatTheFormatHolds) {
     const std::string name = Path(writer.label);
     if (!make_huge(name)) GTEST_SKIP() << "no sparse files here";
     writer.Save(errors_, name, std::string(24, 's'));
-    EXPECT_EQ(ReadBytes(name), std::string(24, 's')) << writer.label;
+    EXPECT_EQ(ReadAll(name), std::string(24, 's')) << writer.label;
     EXPECT_LE(DiskUse(name), 64 * 1024) << writer.label;
   }
   EXPECT_TRUE(TakeCodes().empty());
@@ -571,7 +568,7 @@ TEST_F(FilesTest, SaveOverAHugeFileWritesOnlyWhatTheFormatHolds) {
     ::chmod(dir_.c_str(), 0555);  // fails as another user; the directory is root's already
     Writers()[1].Save(errors, Path("record"), std::string(6, 'r'));
     if (codes != 0) return std::string("an error");
-    if (ReadBytes(Path("record")) != std::string(6, 'r')) return std::string("not written");
+    if (ReadAll(Path("record")) != std::string(6, 'r')) return std::string("not written");
     if (DiskUse(Path("record")) > 64 * 1024) return std::string("not cut");
     return std::string();
   });
@@ -672,11 +669,11 @@ TEST_F(FilesTest, AKilledSavesTemporaryFilesGoAtTheNextSaveAndALiveOneStays) {
     }
     EXPECT_EQ(TemporariesOf(dir_, writer.label).size(), 2u) << writer.label;
     writer.Save(errors_, name, "here");
-    EXPECT_EQ(ReadBytes(name), "here") << writer.label;
+    EXPECT_EQ(ReadAll(name), "here") << writer.label;
     // The killed save's file is gone, the live one's is not.
     EXPECT_EQ(TemporariesOf(dir_, writer.label), live_files) << writer.label;
     EXPECT_EQ(live.Finish(), 0) << writer.label;
-    EXPECT_EQ(ReadBytes(name), "live") << writer.label;
+    EXPECT_EQ(ReadAll(name), "live") << writer.label;
     EXPECT_TRUE(TemporariesOf(dir_, writer.label).empty()) << writer.label;
   }
   EXPECT_TRUE(TakeCodes().empty());
@@ -808,7 +805,7 @@ TEST_F(FilesTest, DescriptorsAreReleasedByCloseReopenAndDestructors) {
     EXPECT_EQ(OpenDescriptorCount(), descriptors + 4);
   }
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
-  EXPECT_EQ(ReadBytes(Path("out.QBS")), " 2 ");
+  EXPECT_EQ(ReadAll(Path("out.QBS")), " 2 ");
   EXPECT_TRUE(TakeCodes().empty());
 }
 

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "screen/error_report.h"
 #include "support/headless_game.h"
 #include "support/played_games.h"
+#include "support/read_all.h"
 
 namespace qv {
 namespace {
@@ -67,11 +67,6 @@ CellRef FirstLegalMove(const Board& board, bool flag) {
     if (CountGains(board, place.x, place.y, rules)[1] > 0) return {place.x, place.y, 1};
   }
   return kNoCell;
-}
-
-std::string ReadAll(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void WriteAll(const std::string& name, const std::string& text) {
@@ -293,9 +288,7 @@ TEST_F(GameMenuTest, LoadOfASavedPositionKeepsTheWrapRuleAndTheLayoutName) {
 // of the scenario that saved that position in the first place.
 TEST(ScenarioFilesTest, PositionsReachedAgainAreSavedAlike) {
   auto read = [](const std::string& scenario) {
-    std::ifstream in(std::string(QV_SCENARIOS) + "/" + scenario + "/expected/SAVEGAME.QRV",
-                     std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return ReadAll(std::string(QV_SCENARIOS) + "/" + scenario + "/expected/SAVEGAME.QRV");
   };
   const struct {
     const char* scenario;

@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "screen/clock.h"
 #include "screen/error_report.h"
 #include "support/headless_game.h"
+#include "support/read_all.h"
 #include "view/pointer_shapes.h"
 
 namespace qv {
@@ -564,13 +564,6 @@ TEST_F(PlayFixture, ReplayOfNoGameShowsTheStartAndFinishesAtOnce) {
 
 // ---- the saved game ----
 
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST_F(PlayFixture, SavedGameOfStandardLayoutOne) {
   Start("wait 100000\n");
   Layout("1");
@@ -584,14 +577,14 @@ TEST_F(PlayFixture, SavedGameOfStandardLayoutOne) {
                 : (line == 106 || line == 115) ? " 1 \r\n"
                                                : " 0 \r\n";
   }
-  EXPECT_EQ(ReadFile(kSavedGameFile), expected);
+  EXPECT_EQ(ReadAll(kSavedGameFile), expected);
   EXPECT_EQ(game_->settings.error_flag, kFalse);
   // A second save replaces the file.
   game_->settings.game_type = GameType::kThreeLevel;
   game_->turn_flag = false;
   SaveGameFile(*game_);
   expected.replace(0, 20, " 3 \r\n 1 \r\n 1 \r\n 0 \r\n");
-  EXPECT_EQ(ReadFile(kSavedGameFile), expected);
+  EXPECT_EQ(ReadAll(kSavedGameFile), expected);
 }
 
 TEST_F(PlayFixture, SaveErrorIsReportedOnceAndPlayGoesOn) {
@@ -740,7 +733,7 @@ TEST_P(SavedScenarioTest, BoardFollowsTheRules) {
   SetUpStartPosition(
       layout, game_type,
       [&dir](const std::string& name) -> std::optional<std::string> {
-        return ReadFile(dir + "/" + name);
+        return ReadAll(dir + "/" + name);
       },
       start, board);
   bool player1 = c.player1_first;

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -308,8 +307,7 @@ TEST(Broker, TlsWithTheRightAuthorityOnly) {
 // The example configuration of a shared broker (dist/mosquitto), on ports of the test's own.
 TEST(Broker, TheSharedBrokersRulesLetOnlyGameTopicsThrough) {
   TestBroker broker("shared");
-  std::ifstream in(std::string(QV_SOURCE_DIR) + "/dist/mosquitto/quorvinta.conf");
-  std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string config = ReadAll(std::string(QV_SOURCE_DIR) + "/dist/mosquitto/quorvinta.conf");
   for (const auto& [from, to] :
        {std::pair<std::string, std::string>{"listener 1883 ", "listener {PORT} "},
         {"listener 9001 ", "listener {PORT2} "},

@@ -17,11 +17,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "support/read_all.h"
 
 extern char** environ;
 
@@ -111,10 +112,7 @@ class TestBroker {
   int port2() const { return port2_; }
   const std::filesystem::path& dir() const { return dir_; }
   std::string Url() const { return "mqtt://127.0.0.1:" + std::to_string(port_); }
-  std::string Log() const {
-    std::ifstream in(dir_ / "mosquitto.log");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string Log() const { return ReadAll(dir_ / "mosquitto.log"); }
 
  private:
   bool Launch() {

@@ -22,16 +22,12 @@
 #include <string>
 #include <vector>
 
+#include "support/read_all.h"
+
 namespace fs = std::filesystem;
+using qv::ReadAll;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The status line of a text dump (row 50 at 640x480).
 std::string StatusLine(const fs::path& dump) {

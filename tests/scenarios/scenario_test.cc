@@ -3,55 +3,21 @@
 // file in expected/ with the file of the same name that the run produced (PNG files by their
 // pixels). QV_UPDATE_SCENARIOS=1 rewrites the expected files from the run instead.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/png.h"
+#include "support/read_all.h"
+
 namespace fs = std::filesystem;
+using qv::ReadAll;
 
 namespace {
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// Decodes a palette PNG into its indices; empty on failure.
-std::vector<unsigned char> PngIndices(const fs::path& path, int& width, int& height) {
-  std::vector<unsigned char> out;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return out;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return {};
-  }
-  png_init_io(png, f);
-  png_read_info(png, info);
-  width = static_cast<int>(png_get_image_width(png, info));
-  height = static_cast<int>(png_get_image_height(png, info));
-  if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
-      png_get_bit_depth(png, info) != 8) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return {};
-  }
-  out.resize(static_cast<size_t>(width) * height);
-  for (int y = 0; y < height; ++y) png_read_row(png, &out[static_cast<size_t>(y) * width], nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(f);
-  return out;
-}
 
 std::string RunScenario(const fs::path& dir, const fs::path& work, int& status) {
   fs::remove_all(work);
@@ -105,18 +71,17 @@ TEST_P(ScenarioTest, MatchesExpected) {
     if (name == "log") continue;
     ASSERT_TRUE(fs::exists(work / name)) << name << " was not produced";
     if (name.extension() == ".png") {
-      int ew = 0, eh = 0, aw = 0, ah = 0;
-      auto want = PngIndices(entry.path(), ew, eh);
-      auto got = PngIndices(work / name, aw, ah);
-      ASSERT_FALSE(got.empty()) << name << " is not an 8-bit palette PNG";
-      ASSERT_EQ(aw, ew) << name;
-      ASSERT_EQ(ah, eh) << name;
+      qv::IndexedPicture want, got;
+      ASSERT_TRUE(qv::ReadPalettePng(entry.path(), want)) << name << " (expected) is unreadable";
+      ASSERT_TRUE(qv::ReadPalettePng(work / name, got)) << name << " is not an 8-bit palette PNG";
+      ASSERT_EQ(got.width, want.width) << name;
+      ASSERT_EQ(got.height, want.height) << name;
       size_t differ = 0, first = 0;
-      for (size_t i = 0; i < want.size(); ++i) {
-        if (want[i] != got[i] && differ++ == 0) first = i;
+      for (size_t i = 0; i < want.pixels.size(); ++i) {
+        if (want.pixels[i] != got.pixels[i] && differ++ == 0) first = i;
       }
-      EXPECT_EQ(differ, 0u) << name << ": pixels differ, first at (" << first % ew << ", "
-                            << first / ew << ")";
+      EXPECT_EQ(differ, 0u) << name << ": pixels differ, first at (" << first % want.width << ", "
+                            << first / want.width << ")";
     } else {
       EXPECT_EQ(ReadAll(work / name), ReadAll(entry.path())) << name;
     }

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "setup/setup_editor.h"
 #include "shell/options.h"
 #include "support/headless_game.h"
+#include "support/read_all.h"
 
 namespace qv {
 namespace {
@@ -289,13 +289,6 @@ class ScratchDirectory {
  private:
   fs::path old_, dir_;
 };
-
-std::string ReadAll(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST_F(SetupFixture, SetupFileIsEveryLevelInOddFirstOrderOnOneLine) {
   ScratchDirectory scratch;
