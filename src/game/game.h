@@ -33,7 +33,7 @@ enum class SkillLevel : std::int16_t {
   kMostPieces = 1,
   kRandomMove = 2,
   kIntelligent = 3,
-  kDeepThought = 4,  // plays exactly as kIntelligent
+  kDeepThought = 4,  // as kIntelligent, but for a search when strong_ms is set
 };
 // How many values each setting steps through.
 inline constexpr int kGameTypes = 3;

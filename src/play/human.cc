@@ -73,8 +73,8 @@ class HumanTurnScreen {
     return false;
   }
 
-  // Waits while `first` alone stays held; true when `other` was held as well at the end, which
-  // makes the move a level 3 move.
+  // Waits while the button pressed first (the right one when `right_first`) alone stays held;
+  // true when the other was held as well at the end, which makes the move a level 3 move.
   bool OtherHeldBeforeRelease(bool right_first) {
     for (;;) {
       bool right = p_.RightHeld() != 0;
