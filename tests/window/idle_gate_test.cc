@@ -1,4 +1,4 @@
-#include "platform/sdl/idle_gate.h"
+#include "platform/window/idle_gate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/pointer_input.h"
+#include "platform/window/pointer_input.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "platform/window/view_geometry.h"
 
-#include "platform/sdl/view_geometry.h"
+#include <gtest/gtest.h>
 
 namespace qv {
 namespace {

@@ -19,8 +19,8 @@
 
 #include "platform/png.h"
 #include "platform/sdl/beep.h"
-#include "platform/sdl/typed_keys.h"
 #include "platform/sdl/x11_connection.h"
+#include "platform/window/typed_keys.h"
 
 namespace qv {
 

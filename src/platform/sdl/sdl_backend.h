@@ -13,10 +13,10 @@
 
 #include "platform/backend.h"
 #include "platform/sdl/console_font.h"
-#include "platform/sdl/idle_gate.h"
-#include "platform/sdl/pointer_input.h"
 #include "platform/sdl/sharp_scaler.h"
-#include "platform/sdl/view_geometry.h"
+#include "platform/window/idle_gate.h"
+#include "platform/window/pointer_input.h"
+#include "platform/window/view_geometry.h"
 
 struct SDL_Window;
 struct SDL_Surface;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/framebuffer.h"
-#include "platform/sdl/view_geometry.h"
+#include "platform/window/view_geometry.h"
 
 namespace qv {
 

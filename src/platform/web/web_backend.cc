@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/cp437.h"
-#include "platform/sdl/typed_keys.h"
+#include "platform/window/typed_keys.h"
 
 // The page's side of the backend lives in `Module.qv` (web/page.js): its event queue, the
 // canvas, the sound, what the address asks for.

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/sdl/idle_gate.h"
-#include "platform/sdl/pointer_input.h"
 #include "platform/web/canvas_picture.h"
+#include "platform/window/idle_gate.h"
+#include "platform/window/pointer_input.h"
 
 namespace qv {
 

@@ -21,7 +21,7 @@
 #include <optional>
 
 #include "platform/backend.h"
-#include "platform/sdl/view_geometry.h"
+#include "platform/window/view_geometry.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/typed_keys.h"
+#include "platform/window/typed_keys.h"
 
 #include "platform/cp437.h"
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/view_geometry.h"
+#include "platform/window/view_geometry.h"
 
 #include <algorithm>
 #include <cmath>
