@@ -3,7 +3,7 @@
 #include <csignal>
 
 #include "game/game.h"
-#include "shell/main_menu.h"
+#include "menus/main_menu.h"
 
 namespace qv {
 

@@ -48,7 +48,7 @@ std::optional<std::string> ReadSetupFile(Game& game, const std::string& name) {
 
 void SetTextLayoutForMode(Game& game) {
   Platform& p = game.platform;
-  const ShellLayout& layout = ShellLayoutFor(game.settings.screen_mode);
+  const BarLayout& layout = BarLayoutFor(game.settings.screen_mode);
   p.SetTextLayout(80, layout.text_rows);
   p.SetTextWindow(layout.status_row, layout.text_rows);
   game.settings.status_row = layout.status_row;
@@ -58,7 +58,7 @@ void PrepareScreen(Game& game) {
   SetTextLayoutForMode(game);
   // Ten pixels off every edge.
   game.platform.SetPointerRange(10, 10, 630,
-                                ShellLayoutFor(game.settings.screen_mode).pointer_bottom);
+                                BarLayoutFor(game.settings.screen_mode).pointer_bottom);
 }
 
 void RedrawGrid(Game& game) { DrawGrid(game.platform, game.Look()); }

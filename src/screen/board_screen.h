@@ -1,5 +1,5 @@
 #pragma once
-// The board on the screen as the shell sees it: the grid, the pieces and the start position.
+// The board on the screen as every screen shows it: the grid, the pieces and the start position.
 
 #include "game/game.h"
 

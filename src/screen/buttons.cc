@@ -8,7 +8,7 @@
 namespace qv {
 namespace {
 
-const ShellLayout& LayoutOf(const Game& game) { return ShellLayoutFor(game.settings.screen_mode); }
+const BarLayout& LayoutOf(const Game& game) { return BarLayoutFor(game.settings.screen_mode); }
 
 // YES and NO of the yes/no question; a click anywhere else counts as NO.
 struct Question {};
@@ -27,7 +27,7 @@ constexpr ButtonBar<Question> kQuestionBar{MenuId::kMainMenu, kMenuHelp, kQuesti
 
 void DrawButton(Game& game, int n) {
   Platform& p = game.platform;
-  const ShellLayout& l = LayoutOf(game);
+  const BarLayout& l = LayoutOf(game);
   const int x = 64 * n - 60;
   PointerHidden hidden(p);
   p.FillBox(x + l.face_left, l.face_top, x + l.face_right, l.face_bottom, 6);

@@ -16,7 +16,7 @@ void DrawClock(Game& game) {
   // Counter-clockwise from straight up, so 360 - 6 s turns the second hand clockwise. The hour
   // angle may end in .5; the drawing string rounds it, halves to even.
   std::array<double, 3> angles = {360.0 - 6 * s, 360.0 - 6 * m, 360.0 - (30 * h + m / 2.0)};
-  const ShellLayout& layout = ShellLayoutFor(game.settings.screen_mode);
+  const BarLayout& layout = BarLayoutFor(game.settings.screen_mode);
   DrawButton(game, 10);
   p.DrawCircle(610, layout.clock_y, layout.clock_radius, 15);
   p.RunDrawString(layout.clock_hands, angles);

@@ -1,12 +1,12 @@
 #pragma once
-// Where the parts of the shell stand in each screen mode: the text window and its status line,
-// the button bar, the labels' base line and the clock in button 10.
+// Where the button bar and the text window above it stand in each screen mode: the text window
+// and its status line, the button bar, the labels' base line and the clock in button 10.
 
 #include <string_view>
 
 namespace qv {
 
-struct ShellLayout {
+struct BarLayout {
   int text_rows;       // rows of 8x8 text cells on the screen
   int status_row;      // the first row of the text window; the window runs to the last row
   int pointer_bottom;  // the lowest row the pointer may reach (it keeps 10 pixels off the edge)
@@ -21,7 +21,7 @@ struct ShellLayout {
   std::string_view clock_hands;  // the three hands, second, minute and hour, as "=" angles
 };
 
-inline constexpr ShellLayout kShellLayout480 = {
+inline constexpr BarLayout kBarLayout480 = {
     .text_rows = 60,
     .status_row = 50,
     .pointer_bottom = 470,
@@ -40,7 +40,7 @@ inline constexpr ShellLayout kShellLayout480 = {
     .clock_radius = 5,
     .clock_hands = "C15 BM610,450 TA=;NU29 TA=;NU23 TA=;NU15 TA0",
 };
-inline constexpr ShellLayout kShellLayout350 = {
+inline constexpr BarLayout kBarLayout350 = {
     .text_rows = 43,
     .status_row = 37,
     .pointer_bottom = 340,
@@ -61,8 +61,8 @@ inline constexpr ShellLayout kShellLayout350 = {
 };
 
 // 9 is 640x350; anything else is laid out as 640x480.
-inline const ShellLayout& ShellLayoutFor(int screen_mode) {
-  return screen_mode == 9 ? kShellLayout350 : kShellLayout480;
+inline const BarLayout& BarLayoutFor(int screen_mode) {
+  return screen_mode == 9 ? kBarLayout350 : kBarLayout480;
 }
 
 }  // namespace qv

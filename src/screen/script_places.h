@@ -12,7 +12,7 @@ namespace qv {
 
 inline std::pair<int, int> ScriptPlaceOnScreen(int screen_mode, ScriptPlace place, int a, int b) {
   if (place == ScriptPlace::kButton) {
-    return {64 * a - 30, ShellLayoutFor(screen_mode).button_middle};
+    return {64 * a - 30, BarLayoutFor(screen_mode).button_middle};
   }
   if (place == ScriptPlace::kCell) {
     const CellCentrePixel c = CellCentre(screen_mode, a, b);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "game/settings_file.h"
-#include "shell/options.h"
+#include "menus/options.h"
 #include "support/fuzz_support.h"
 
 namespace {

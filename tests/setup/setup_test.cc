@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/settings_file.h"
+#include "menus/options.h"
 #include "platform/conversions.h"
 #include "platform/headless/headless_backend.h"
 #include "screen/board_screen.h"
@@ -16,7 +17,6 @@
 #include "screen/error_report.h"
 #include "screen/line_entry.h"
 #include "setup/setup_editor.h"
-#include "shell/options.h"
 #include "support/headless_game.h"
 #include "support/read_all.h"
 

@@ -15,8 +15,8 @@
 
 #include "game/game.h"
 #include "game/settings_file.h"
+#include "menus/main_menu.h"
 #include "platform/headless/headless_backend.h"
-#include "shell/main_menu.h"
 
 namespace qv {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/options.h"
+#include "menus/options.h"
 
 #include <array>
 #include <string>

@@ -1,10 +1,11 @@
-#include "shell/main_menu.h"
+#include "menus/main_menu.h"
 
 #include <array>
 #include <string>
 
 #include "game/settings_file.h"
 #include "help/help_menu.h"
+#include "menus/options.h"
 #include "platform/guards.h"
 #include "platform/platform.h"
 #include "play/play.h"
@@ -13,7 +14,6 @@
 #include "screen/clock.h"
 #include "screen/error_report.h"
 #include "setup/setup_editor.h"
-#include "shell/options.h"
 
 namespace qv {
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "game/settings_file.h"
+#include "menus/main_menu.h"
 #include "platform/conversions.h"
 #include "platform/headless/headless_backend.h"
 #include "screen/buttons.h"
 #include "screen/clock.h"
 #include "screen/error_report.h"
-#include "shell/main_menu.h"
 #include "support/headless_game.h"
 
 namespace qv {
@@ -172,12 +172,12 @@ TEST(MainMenuTextTest, FirstMoverNames) {
             std::string(23, ' '));  // a damaged record shows nothing
 }
 
-class ShellFixture : public HeadlessGameTest {
+class MenusFixture : public HeadlessGameTest {
  protected:
   void Start(const std::string& script_text, int mode = 12) { StartGame(script_text, mode); }
 };
 
-TEST_F(ShellFixture, ButtonHitAreasAndGaps) {
+TEST_F(MenusFixture, ButtonHitAreasAndGaps) {
   Start("wait 100000\n");
   const struct {
     int x, y, button;
@@ -190,7 +190,7 @@ TEST_F(ShellFixture, ButtonHitAreasAndGaps) {
   }
 }
 
-TEST_F(ShellFixture, HeldButtonOnTheClockOpensHelp) {
+TEST_F(MenusFixture, HeldButtonOnTheClockOpensHelp) {
   Start("move 610 450\npress right\nwait 100000\n");
   int opened = 0;
   game_->open_help = [&] { ++opened; };
@@ -201,7 +201,7 @@ TEST_F(ShellFixture, HeldButtonOnTheClockOpensHelp) {
   EXPECT_EQ(opened, 1);
 }
 
-TEST_F(ShellFixture, ConfirmBoxCentresAndOnlyYesCounts) {
+TEST_F(MenusFixture, ConfirmBoxCentresAndOnlyYesCounts) {
   const struct {
     const char* question;
     int column;
@@ -222,7 +222,7 @@ TEST_F(ShellFixture, ConfirmBoxCentresAndOnlyYesCounts) {
 
 // With a game in progress SETUP, GAME, MODE and QUIT of the main menu ask first, each with its
 // own question; only YES goes on.
-TEST_F(ShellFixture, MainMenuAsksBeforeChangingAGameInProgress) {
+TEST_F(MenusFixture, MainMenuAsksBeforeChangingAGameInProgress) {
   const auto click = [](int button) {
     return "move button " + std::to_string(button) + "\nwait 30\nclick button " +
            std::to_string(button) + "\nwait 100\n";
@@ -257,7 +257,7 @@ TEST_F(ShellFixture, MainMenuAsksBeforeChangingAGameInProgress) {
   }
 }
 
-TEST_F(ShellFixture, ErrorReportWaitsForAPressAndSetsTheFlag) {
+TEST_F(MenusFixture, ErrorReportWaitsForAPressAndSetsTheFlag) {
   Start("wait 500\nclick 300 200\nwait 100000\n");
   platform_->SetTextColor(11);
   ReportError(*game_, 53);
@@ -274,7 +274,7 @@ int WhiteAt(const Platform& p, int x, int y) {
   return const_cast<Platform&>(p).framebuffer().Pixel(x, y) == 15;
 }
 
-TEST_F(ShellFixture, ClockHandsAtMidnightPointUp) {
+TEST_F(MenusFixture, ClockHandsAtMidnightPointUp) {
   Start("time 00:00:00\nwait 100000\n");
   DrawClock(*game_);
   for (int y = 421; y <= 445; ++y) EXPECT_TRUE(WhiteAt(*platform_, 610, y)) << y;
@@ -283,7 +283,7 @@ TEST_F(ShellFixture, ClockHandsAtMidnightPointUp) {
   EXPECT_EQ(game_->settings.tick_count, 1);
 }
 
-TEST_F(ShellFixture, ClockHandsAtQuarterToTwo) {
+TEST_F(MenusFixture, ClockHandsAtQuarterToTwo) {
   Start("time 13:45:30\nwait 100000\n");
   DrawClock(*game_);
   // Seconds straight down (29), minutes to the left (23), hours towards two o'clock (15).
@@ -295,7 +295,7 @@ TEST_F(ShellFixture, ClockHandsAtQuarterToTwo) {
   EXPECT_FALSE(WhiteAt(*platform_, 620, 460));
 }
 
-TEST_F(ShellFixture, ClockAt640x350UsesItsOwnGeometry) {
+TEST_F(MenusFixture, ClockAt640x350UsesItsOwnGeometry) {
   Start("time 00:00:00\nwait 100000\n", 9);
   DrawClock(*game_);
   for (int y = 314; y <= 326; ++y) EXPECT_TRUE(WhiteAt(*platform_, 610, y)) << y;
@@ -308,7 +308,7 @@ TEST_F(ShellFixture, ClockAt640x350UsesItsOwnGeometry) {
 namespace qv {
 namespace {
 
-TEST_F(ShellFixture, CommandShellReturnsToTheMenuWithTheBoardRepainted) {
+TEST_F(MenusFixture, CommandShellReturnsToTheMenuWithTheBoardRepainted) {
   // The whole program: DOS, then "exit" typed into the shell, then back in the main menu.
   Script script;
   std::string error;
