@@ -193,7 +193,7 @@ bool SaveColorDefaults(Game& game) {
   Settings& s = game.settings;
   s.error_flag = kFalse;
   {
-    BinaryFile file(game.platform.errors());
+    RandomAccessFile file(game.platform.errors());
     file.Open(kColorFile);
     // A failed open has been reported already; the writes then write nothing.
     if (file.IsOpen()) {

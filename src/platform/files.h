@@ -188,9 +188,6 @@ class RandomAccessFile {
   FileReplacement replacement_;
 };
 
-// The color defaults' name for the file, while the options screen still writes it under it.
-using BinaryFile = RandomAccessFile;
-
 // A text file written from the start. Every call is written through at once (to the temporary
 // file), so that a full disk is reported at the value that did not fit; the file takes the old
 // one's place when it is closed.
