@@ -120,7 +120,7 @@ class TempFile {
                (std::string("console_font_test_") + std::to_string(getpid()) + "_" + name))
                   .string()) {}
   ~TempFile() { std::remove(path_.c_str()); }
-  const std::string& path() const { return path_; }
+  const std::string& Path() const { return path_; }
 
   void Write(const Bytes& data, bool packed) {
     if (packed) {
@@ -242,7 +242,7 @@ TEST(ConsoleFontTest, FilesAreReadPackedOrPlain) {
     file.Write(Psf2(Reversed()), packed);
     Glyphs8x16 glyphs{};
     std::string error;
-    EXPECT_TRUE(ReadConsoleFont(file.path(), &glyphs, &error)) << error;
+    EXPECT_TRUE(ReadConsoleFont(file.Path(), &glyphs, &error)) << error;
     EXPECT_EQ(glyphs, Expected(Reversed()));
   }
 }
@@ -260,7 +260,7 @@ TEST(ConsoleFontTest, FilesThatAreNoFontAreRefused) {
   {
     TempFile whole("whole.psf.gz");
     whole.Write(Psf1(Identity()), true);
-    std::FILE* f = std::fopen(whole.path().c_str(), "rb");
+    std::FILE* f = std::fopen(whole.Path().c_str(), "rb");
     ASSERT_NE(f, nullptr);
     std::uint8_t buffer[65536];
     packed.assign(buffer, buffer + std::fread(buffer, 1, sizeof buffer, f));
@@ -268,12 +268,12 @@ TEST(ConsoleFontTest, FilesThatAreNoFontAreRefused) {
   }
   packed.resize(packed.size() / 2);
   cut.Write(packed, false);
-  EXPECT_FALSE(ReadConsoleFont(cut.path(), &glyphs, &error));
+  EXPECT_FALSE(ReadConsoleFont(cut.Path(), &glyphs, &error));
   EXPECT_EQ(error, "unexpected end of file");
 
   TempFile large("large.psf");
   large.Write(Bytes(2 << 20, 0x36), true);
-  EXPECT_FALSE(ReadConsoleFont(large.path(), &glyphs, &error));
+  EXPECT_FALSE(ReadConsoleFont(large.Path(), &glyphs, &error));
   EXPECT_EQ(error, "larger than any console font");
 }
 
