@@ -26,7 +26,10 @@ start_demo() {
   demo_pid=$!
   game_pid=$demo_pid  # ended with the test
   wait_for 30 printed ready 1 || fail "the demo did not start: $(cat "$work/out")"
-  wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quorvinta$' | head -1)
+  # Its own window, found by the demo's pid once it is mapped: a window found by name alone may
+  # still be the previous demo's, on its way out.
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --all --pid "$demo_pid" \
+    --name '^Quorvinta$' | head -1)
   [ -n "$wid" ] || fail "no window"
   timeout 30 xdotool windowfocus --sync "$wid" || fail "the window did not take the focus"
   local info
@@ -37,10 +40,34 @@ start_demo() {
   win_h=$(awk '/Height:/ {print $2}' <<<"$info")
 }
 
+# Sends the demo's window KEY, a press and a release. A send that fails is tried again for as
+# long as the demo runs, and only then: an ended demo's window has gone.
+demo_ended() { ! own_child "$demo_pid"; }
+sent_or_ended() {
+  if demo_ended; then
+    key_lost=yes
+  else
+    xdotool key --window "$wid" "$1"
+  fi
+}
+send_key() {  # key
+  key_lost=
+  wait_for 30 sent_or_ended "$1" || fail "the demo's window did not take the key $1"
+  [ -z "$key_lost" ] || fail "the demo ended before the key $1: $(cat "$work/out")"
+}
+# Escape ends the demo at its press, so the release may find the window gone: a failed send
+# counts once the demo has ended, and xdotool's complaint of the missing window is no news.
+escape_sent_or_ended() {
+  demo_ended || xdotool key --window "$wid" Escape 2>/dev/null || {
+    sleep 0.2
+    demo_ended
+  }
+}
+
 # Shows picture KEY (t: the text screen, p: its pixels as a plain picture) for the COUNTth time
 # and writes the window's pixels to FILE.
 show() {  # key count file
-  xdotool key --window "$wid" "$1"
+  send_key "$1"
   wait_for 30 printed "shown $1" "$2" || fail "the demo did not show '$1': $(cat "$work/out")"
   sleep 0.3
   import -window root -crop "${win_w}x${win_h}+$win_x+$win_y" +repage -depth 8 "rgb:$3" \
@@ -48,8 +75,8 @@ show() {  # key count file
 }
 
 stop_demo() {
-  xdotool key --window "$wid" Escape
-  wait_for 30 eval '! kill -0 "$demo_pid" 2>/dev/null' || fail "the demo did not end"
+  wait_for 30 escape_sent_or_ended || fail "the demo's window did not take Escape"
+  wait_for 30 demo_ended || fail "the demo did not end"
   wait "$demo_pid" || fail "the demo ended with status $?"
   demo_pid= game_pid=
   # The next demo's window must not be mistaken for this one's.
