@@ -156,6 +156,7 @@ SdlBackend::SdlBackend(std::string command_line, SdlOptions options)
     timing_from_ms_ = static_cast<std::int64_t>(SDL_GetTicks64());
   }
   QuietUnreachableWayland();
+  ForgiveSendsToGoneWindows();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw SdlFailure("SDL video");
   const char* driver = SDL_GetCurrentVideoDriver();
   const char* asked = std::getenv("SDL_VIDEODRIVER");

@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xproto.h>
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstdlib>
 
 namespace qv {
 namespace {
@@ -18,6 +20,18 @@ int OnIoError(Display* /*display*/) {
 }
 
 void OnConnectionLost(Display* /*display*/, void* /*data*/) { connection_lost = true; }
+
+XErrorHandler error_handler_before = nullptr;
+
+// SDL wakes its own wait for events by sending the window an event over a second connection of
+// its own. The server takes requests from its two connections in no set order, so a wake-up sent
+// just before the window is destroyed may reach it after, when the program ends; the error comes
+// back as SDL closes that connection, and Xlib's default handler would end the process with
+// status 1 for an event nobody was left to receive. Every other error goes where it went before.
+int OnError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return error_handler_before ? error_handler_before(display, error) : 0;
+}
 
 }  // namespace
 
@@ -43,5 +57,21 @@ bool WatchX11Connection(SDL_Window* window) {
 }
 
 bool X11ConnectionLost() { return connection_lost; }
+
+void ForgiveSendsToGoneWindows() {
+  static bool installed = false;
+  const char* display = std::getenv("DISPLAY");
+  if (installed || !display || !*display) return;
+  // Before SDL starts, so that SDL takes this handler for the one it puts back before it closes
+  // its connections. Xlib is loaded for it and stays loaded (SDL's own loading finds the same
+  // copy), or the handler would go with it.
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY);
+  if (!xlib) return;
+  using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
+  auto set_error_handler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
+  if (!set_error_handler) return;
+  error_handler_before = set_error_handler(&OnError);
+  installed = true;
+}
 
 }  // namespace qv

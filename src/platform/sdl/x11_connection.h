@@ -17,4 +17,8 @@ bool WatchX11Connection(SDL_Window* window);
 // True once the connection of a watched window broke.
 bool X11ConnectionLost();
 
+// Where the display is X, keeps the server's complaint about an event sent to a window that has
+// gone from ending the process (see OnError); called before SDL starts.
+void ForgiveSendsToGoneWindows();
+
 }  // namespace qv
