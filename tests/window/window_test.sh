@@ -78,7 +78,10 @@ start_demo() {
   env "$@" "$demo" >"$work/out" 2>"$work/err" &
   demo_pid=$!
   wait_lines 1
-  wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quorvinta$' | head -1)
+  # Its own window, by the demo's pid: one found by name alone may be the previous demo's, not yet
+  # gone.
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --all --pid "$demo_pid" \
+    --name '^Quorvinta$' | head -1)
   [ -n "$wid" ] || fail "no window"
   timeout 30 xdotool windowfocus --sync "$wid" || fail "the window did not take the focus"
   read_geometry
@@ -314,7 +317,8 @@ echo "640x350: ok"
 
 # ---- Without a display SDL may fall back to an invisible driver: then no screen mode is offered,
 # unless that driver was asked for.
-# Runs the demo with the given environment changes until it is ready or ends, then ends it.
+# Runs the demo with the given environment changes until it is ready or ends, then ends it; its
+# status goes in ended_with.
 ready_or_ended() { grep -q '^ready' "$work/out" || demo_ended; }
 run_without_display() {
   env -u DISPLAY -u WAYLAND_DISPLAY "$@" "$demo" >"$work/out" 2>"$work/err" &
@@ -322,14 +326,17 @@ run_without_display() {
   wait_for 30 ready_or_ended
   signal_own TERM "$demo_pid"
   wait "$demo_pid"
+  ended_with=$?
   demo_pid=
 }
 run_without_display -u SDL_VIDEODRIVER
 grep -q '^no screen mode' "$work/out" ||
-  fail "without a display the demo was offered a screen mode: $(cat "$work/out")"
+  fail "without a display the demo was offered a screen mode (it ended with status" \
+    "$ended_with): $(cat "$work/out")"
 grep -q 'no display could be opened' "$work/err" || fail "no display, and nothing said so"
 run_without_display SDL_VIDEODRIVER=offscreen
-grep -q '^ready' "$work/out" || fail "the offscreen driver did not start"
+grep -q '^ready' "$work/out" ||
+  fail "the offscreen driver did not start (the demo ended with status $ended_with)"
 grep -q 'no display' "$work/err" && fail "complained of no display with the driver asked for"
 echo "no display: ok"
 echo "PASS"
