@@ -10,13 +10,12 @@ start_game() {
   xdotool mousemove 0 0
   (cd "$dir" && exec "$game" "$@" >"$work/out" 2>"$work/err") &
   game_pid=$!
-  wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quorvinta$' | head -1)
+  # Its own window, by the game's pid: one found by name alone may be a previous game's.
+  wid=$(timeout 30 xdotool search --sync --onlyvisible --all --pid "$game_pid" \
+    --name '^Quorvinta$' | head -1)
   [ -n "$wid" ] || fail "no window"
-  local info
-  info=$(xwininfo -id "$wid")
-  win_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-  win_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-  [ "$(awk '/Width:/ {print $2}' <<<"$info")" = 640 ] || fail "the window is not 640 wide"
+  read_geometry
+  [ "$win_w" = 640 ] || fail "the window is not 640 wide"
   sleep 0.5
 }
 

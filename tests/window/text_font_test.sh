@@ -32,12 +32,7 @@ start_demo() {
     --name '^Quorvinta$' | head -1)
   [ -n "$wid" ] || fail "no window"
   timeout 30 xdotool windowfocus --sync "$wid" || fail "the window did not take the focus"
-  local info
-  info=$(xwininfo -id "$wid")
-  win_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-  win_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-  win_w=$(awk '/Width:/ {print $2}' <<<"$info")
-  win_h=$(awk '/Height:/ {print $2}' <<<"$info")
+  read_geometry
 }
 
 # Sends the demo's window KEY, a press and a release. A send that fails is tried again for as

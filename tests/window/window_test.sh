@@ -87,15 +87,6 @@ start_demo() {
   read_geometry
 }
 
-read_geometry() {
-  local info
-  info=$(xwininfo -id "$wid")
-  win_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-  win_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-  win_w=$(awk '/Width:/ {print $2}' <<<"$info")
-  win_h=$(awk '/Height:/ {print $2}' <<<"$info")
-}
-
 stop_demo() {
   wait_for 30 demo_ended || fail "the demo did not end"
   wait "$demo_pid"

@@ -49,3 +49,13 @@ start_x_server() {
   # SDL and the X libraries keep allocations until exit; they are not ours to find.
   export ASAN_OPTIONS=detect_leaks=0
 }
+
+# The place and size of window $wid on the screen: win_x, win_y, win_w, win_h.
+read_geometry() {
+  local info
+  info=$(xwininfo -id "$wid")
+  win_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  win_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  win_w=$(awk '/Width:/ {print $2}' <<<"$info")
+  win_h=$(awk '/Height:/ {print $2}' <<<"$info")
+}
