@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/framebuffer.h"
+#include "platform/waitable.h"
 
 namespace qv {
 
@@ -99,6 +100,24 @@ class Backend {
   virtual void Beep() = 0;
   // A line the program wrote to the 80x25 text screen (the headless runner logs it).
   virtual void TextLine(const std::string& /*line*/) {}
+
+  // The program waits for the other player of a remote game, or no longer does (the headless
+  // runner's `await` holds its script meanwhile).
+  virtual void NotePeerAwaited(bool /*awaited*/) {}
+
+  // Something to wait on beside the input (the connection to a broker), or nullptr. Every poll
+  // services it when it is ready; a backend that sleeps wakes for it.
+  void SetWaitable(Waitable* waitable) { waitable_ = waitable; }
+  Waitable* waitable() const { return waitable_; }
+
+ protected:
+  // Services the waitable, if any, when it is ready now or due.
+  void ServiceWaitable() {
+    if (waitable_ != nullptr) WaitOnWaitable(*waitable_, -1, 0, [this] { return NowMs(); });
+  }
+
+ private:
+  Waitable* waitable_ = nullptr;
 };
 
 }  // namespace qv

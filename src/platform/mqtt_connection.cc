@@ -71,7 +71,7 @@ class MosquittoConnection final : public BrokerConnection {
 
   BrokerStatus Status() const override {
     const bool subscribed = state_ == BrokerState::kConnected && answered_ == topics_.size();
-    return {state_, reason_, failures_, subscribed};
+    return {state_, reason_, failures_, subscribed, connections_};
   }
 
   void Subscribe(const std::string& topic) override {
@@ -224,6 +224,7 @@ class MosquittoConnection final : public BrokerConnection {
     c.state_ = BrokerState::kConnected;
     c.reason_.clear();
     c.failures_ = 0;
+    ++c.connections_;
     c.ever_connected_ = true;
     c.attempt_deadline_ms_ = -1;
     c.answered_ = 0;
@@ -264,6 +265,7 @@ class MosquittoConnection final : public BrokerConnection {
   BrokerState state_ = BrokerState::kConnecting;
   std::string reason_;
   int failures_ = 0;
+  int connections_ = 0;
   bool started_ = false;
   bool ever_connected_ = false;
   std::int64_t now_ms_ = 0;

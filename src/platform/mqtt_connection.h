@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/waitable.h"
+
 namespace qv {
 
 // Where the broker is: mqtt://host[:port] (1883) or mqtts://host[:port] (8883, TLS). An IPv6
@@ -53,6 +55,7 @@ struct BrokerStatus {
   std::string reason;       // why it is not connected, for the status line; empty when it is
   int failures = 0;         // attempts failed since the last connection
   bool subscribed = false;  // connected, and the broker has answered every subscription
+  int connections = 0;      // connections made so far: each reconnection counts one more
 };
 
 // The delay before attempt `failures` + 1 after `failures` failed ones: 0.5 s doubling to 8 s.
@@ -73,10 +76,8 @@ struct BrokerOptions {
   int keep_alive_seconds = 10;
 };
 
-class BrokerConnection {
+class BrokerConnection : public Waitable {
  public:
-  virtual ~BrokerConnection() = default;
-
   virtual BrokerStatus Status() const = 0;
   // Subscribes at QoS 1 now if connected, and again after every reconnection.
   virtual void Subscribe(const std::string& topic) = 0;
@@ -86,16 +87,9 @@ class BrokerConnection {
   // The messages received since the last call, in the order they came.
   virtual std::vector<BrokerMessage> TakeReceived() = 0;
 
-  // The descriptor to wait on for reading, -1 while there is none (between attempts), and
-  // whether to wait for it to be writable as well.
-  virtual int Descriptor() const = 0;
-  virtual bool WantsWrite() const = 0;
-  // The time on the caller's clock by which Service() is due even if the descriptor stays quiet
-  // (keep-alive, the next attempt); -1 for none.
-  virtual std::int64_t DeadlineMs() const = 0;
-  // Reads and writes what the descriptor allows, keeps the connection alive and makes the next
-  // attempt when it is due. `now_ms` is the program's own clock.
-  virtual void Service(std::int64_t now_ms) = 0;
+  // As a Waitable: the descriptor is -1 between attempts, the deadline is the keep-alive's or the
+  // next attempt's, and Service() reads and writes what the descriptor allows, keeps the
+  // connection alive and makes the next attempt when it is due, on the program's own clock.
   // Leaves with a DISCONNECT, so that the broker does not send the last will.
   virtual void Close() = 0;
 };

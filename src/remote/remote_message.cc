@@ -144,6 +144,11 @@ bool ReadState(Lines& lines, RemoteMessage& m) {
   if (!host || !guest) return false;
   m.host_key = *host;
   m.guest_key = *guest;
+  auto limit = lines.Expect("limit", 1);
+  if (!limit) return false;
+  std::optional<int> seconds = ReadCount((*limit)[0]);
+  if (!seconds) return false;
+  m.time_limit = *seconds;
   // The record is the game's to read: here it is only printable lines.
   m.record = std::string(lines.Rest());
   return true;
@@ -237,6 +242,7 @@ std::string FormatMessage(const RemoteMessage& m, const Key32& mac_key) {
     case MessageKind::kState:
       turn_and_gen();
       line("keys", Hex(m.host_key) + ' ' + Hex(m.guest_key));
+      line("limit", std::to_string(m.time_limit));
       text += m.record;
       if (!m.record.empty() && m.record.back() != '\n') text += '\n';
       break;

@@ -32,7 +32,8 @@ bool UsesCodeKey(MessageKind kind);
 
 // One message. Which fields count depends on the kind:
 //   hello  minor_version, program_version, key, peer (the guest's only: the host's key)
-//   state  turn, gen, host_key, guest_key, record (the game's record, lines ended by LF)
+//   state  turn, gen, host_key, guest_key, time_limit (seconds a turn, 0: none), record (the
+//          game's record, lines ended by LF)
 //   move   turn, gen, cell (kNoCell for a turn without a move)
 //   back, yes, no, bye   turn, gen
 //   gone   key
@@ -48,6 +49,7 @@ struct RemoteMessage {
   std::optional<Key32> peer;
   Key32 host_key{};
   Key32 guest_key{};
+  int time_limit = 0;
   std::string record;
 
   friend bool operator==(const RemoteMessage&, const RemoteMessage&) = default;

@@ -57,6 +57,7 @@ std::vector<RemoteMessage> EveryKind() {
     state.gen = 7;
     state.host_key = kHostKey;
     state.guest_key = kGuestKey;
+    state.time_limit = 30;
     state.record = "QUORVINT.GAM 1\ntype 2\nlayout  2\nturns 1\nmove 7 4 2\nend\n";
     all.push_back(state);
   }
@@ -176,9 +177,11 @@ TEST(RemoteMessage, RefusedAndWhy) {
        Refusal::kMalformed},
       {Signed("QV1 gone h\nkey " + key.substr(1) + "A\n", kCodeKey), Refusal::kMalformed},
       {Signed("QV1 state h\nturn 0\ngen 0\nkeys " + key + "\n"), Refusal::kMalformed},
-      {Signed("QV1 state h\nturn 0\ngen 0\nkeys " + key + " " + key + "\nend\x7f\n"),
+      {Signed("QV1 state h\nturn 0\ngen 0\nkeys " + key + " " + key + "\nend\n"),
        Refusal::kMalformed},
-      {Signed("QV1 state h\nturn 0\ngen 0\nkeys " + key + " " + key + "\nend\xc3\xa9\n"),
+      {Signed("QV1 state h\nturn 0\ngen 0\nkeys " + key + " " + key + "\nlimit 0\nend\x7f\n"),
+       Refusal::kMalformed},
+      {Signed("QV1 state h\nturn 0\ngen 0\nkeys " + key + " " + key + "\nlimit 0\nend\xc3\xa9\n"),
        Refusal::kMalformed},
       {good_move.substr(0, good_move.size() - 1), Refusal::kMalformed},
       {good_move + "\n", Refusal::kNoMac},

@@ -1,5 +1,7 @@
 #include "platform/headless/headless_backend.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -36,6 +38,7 @@ bool HeadlessBackend::QuitRequested() { return ScriptRanOut(); }
 
 void HeadlessBackend::Poll(std::int64_t /*deadline_ms*/) {
   ++now_;
+  Pace();
   RunDueEvents();
 }
 
@@ -44,14 +47,63 @@ void HeadlessBackend::WaitUntil(std::int64_t deadline_ms) {
   while (now_ < deadline_ms && keys_.empty() && !ScriptRanOut()) {
     std::int64_t next =
         next_ < script_.events.size() ? script_.events[next_].time : script_.end_time;
+    // While an await holds the script, its events are no deadline: the time goes on in steps.
+    if (held_since_ >= 0) next = now_ + 10;
     now_ = std::max(now_ + 1, std::min(deadline_ms, next));
+    Pace();
     RunDueEvents();
   }
 }
 
+namespace {
+std::int64_t RealMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+// How long an await waits for the other side before the script goes on regardless.
+constexpr std::int64_t kAwaitGiveUpMs = 60000;
+}  // namespace
+
+void HeadlessBackend::Pace() {
+  Waitable* w = waitable();
+  if (!w) {
+    pacing_ = false;
+    return;
+  }
+  if (!pacing_) {
+    pacing_ = true;
+    pace_virtual_base_ = now_;
+    pace_real_base_ = RealMs();
+  }
+  for (;;) {
+    const std::int64_t ahead = (now_ - pace_virtual_base_) - (RealMs() - pace_real_base_);
+    WaitOnWaitable(*w, -1, std::max<std::int64_t>(ahead, 0), [this] { return now_; });
+    if (ahead <= 0) return;
+  }
+}
+
+void HeadlessBackend::Delay(std::int64_t ms) {
+  for (size_t i = next_; i < script_.events.size(); ++i) script_.events[i].time += ms;
+  script_.end_time += ms;
+}
+
 void HeadlessBackend::RunDueEvents() {
+  if (held_since_ >= 0) {
+    if (peer_awaited_ && RealMs() < await_gives_up_ms_) return;
+    if (peer_awaited_) Log("await gave up");
+    Delay(now_ - held_since_);
+    held_since_ = -1;
+  }
   while (next_ < script_.events.size() && script_.events[next_].time <= now_) {
-    Run(script_.events[next_++]);
+    const ScriptEvent& e = script_.events[next_++];
+    if (e.kind == ScriptEvent::kAwait) {
+      if (!peer_awaited_) continue;
+      held_since_ = now_;
+      await_gives_up_ms_ = RealMs() + kAwaitGiveUpMs;
+      return;
+    }
+    Run(e);
   }
 }
 
@@ -106,6 +158,8 @@ void HeadlessBackend::Run(const ScriptEvent& e) {
     }
     case ScriptEvent::kDump:
       WriteDump(e.file);
+      break;
+    case ScriptEvent::kAwait:
       break;
   }
 }

@@ -36,6 +36,7 @@ class HeadlessBackend : public Backend {
   void Present(const Frame& frame) override;
   void Beep() override;
   void TextLine(const std::string& line) override;
+  void NotePeerAwaited(bool awaited) override { peer_awaited_ = awaited; }
 
   // Finds the pixel of a named place (a button of the bar, the centre of a cell) in the screen
   // mode of the moment: the program knows where it draws them.
@@ -46,10 +47,17 @@ class HeadlessBackend : public Backend {
   void Log(const std::string& what);
   // Set when a shot or dump could not be written; the runner reports it.
   const std::string& output_error() const { return output_error_; }
-  bool ScriptRanOut() const { return next_ >= script_.events.size() && now_ >= script_.end_time; }
+  bool ScriptRanOut() const {
+    return held_since_ < 0 && next_ >= script_.events.size() && now_ >= script_.end_time;
+  }
 
  private:
   void RunDueEvents();
+  // With a waitable (a remote game), virtual time runs no faster than real time: the other side
+  // of the game, another program, lives in real time. Sleeps on the waitable meanwhile.
+  void Pace();
+  // The script's events from `next_` on come `ms` later.
+  void Delay(std::int64_t ms);
   void Run(const ScriptEvent& e);
   std::vector<std::uint8_t> PixelsWithPointer() const;
   void WriteDump(const std::string& file);
@@ -70,6 +78,14 @@ class HeadlessBackend : public Backend {
   std::vector<std::uint8_t> text_colors_;
   std::string output_error_;
   PlaceFinder place_finder_;
+  bool peer_awaited_ = false;
+  // An `await` holds the script from this virtual time on, -1 when none does; it gives up at the
+  // real time `await_gives_up_ms_`.
+  std::int64_t held_since_ = -1;
+  std::int64_t await_gives_up_ms_ = 0;
+  bool pacing_ = false;
+  std::int64_t pace_virtual_base_ = 0;
+  std::int64_t pace_real_base_ = 0;
 };
 
 }  // namespace qv

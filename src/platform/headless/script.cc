@@ -200,6 +200,10 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
         add(ScriptEvent::kKey).key = c;
         if (!advance(20)) return fail(too_late);
       }
+    } else if (command == "await") {
+      // Holds the rest of the script while the program waits for the other player.
+      if (!args.empty()) return fail("await takes nothing");
+      add(ScriptEvent::kAwait);
     } else if (command == "shot" || command == "shotp" || command == "dump") {
       if (args.size() != 1) return fail(command + " needs a file name");
       auto kind = command == "shot"    ? ScriptEvent::kShot

@@ -13,7 +13,7 @@ namespace qv {
 enum class ScriptPlace { kPixel, kButton, kCell };
 
 struct ScriptEvent {
-  enum Kind { kMove, kPress, kRelease, kKey, kShot, kShotWithPointer, kDump };
+  enum Kind { kMove, kPress, kRelease, kKey, kShot, kShotWithPointer, kDump, kAwait };
   std::int64_t time = 0;
   Kind kind = kMove;
   ScriptPlace place = ScriptPlace::kPixel;

@@ -320,6 +320,7 @@ double SdlBackend::SecondsSinceMidnight() {
 
 void SdlBackend::Poll(std::int64_t deadline_ms) {
   if (QuitRequested()) return;
+  ServiceWaitable();
   std::int64_t now = NowMs();
   if (title_note_until_ms_ != 0 && now >= title_note_until_ms_) SetTitleNote("", 0);
   input_.Polled(now);
@@ -353,6 +354,10 @@ void SdlBackend::WaitUntil(std::int64_t deadline_ms) {
 }
 
 void SdlBackend::SleepUntil(std::int64_t until_ms) {
+  if (Waitable* w = waitable(); w != nullptr && !DisplayGone()) {
+    SleepWatching(*w, until_ms);
+    return;
+  }
   for (;;) {
     std::int64_t wait = std::min(until_ms - NowMs(), kSleepSliceMs);
     if (wait <= 0 || QuitRequested()) return;
@@ -364,6 +369,27 @@ void SdlBackend::SleepUntil(std::int64_t until_ms) {
       idle_.NoteInput(NowMs(), InputKind(events, motions_before));
       return;
     }
+  }
+}
+
+void SdlBackend::SleepWatching(Waitable& waitable, std::int64_t until_ms) {
+  if (!x11_wakeup_) x11_wakeup_ = std::make_unique<X11Wakeup>(window_);
+  const int x11 = x11_wakeup_->Descriptor();
+  // Without a descriptor of the display's to sleep on, short sleeps keep the window answering.
+  constexpr std::int64_t kBlindSliceMs = 10;
+  for (;;) {
+    std::int64_t wait = std::min(until_ms - NowMs(), x11 >= 0 ? kSleepSliceMs : kBlindSliceMs);
+    if (wait <= 0 || QuitRequested()) return;
+    // Events SDL or Xlib already hold would not wake a sleep on the descriptors.
+    if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ||
+        x11_wakeup_->EventsQueued()) {
+      wait = 0;
+    }
+    int motions_before = motion_events_;
+    const WaitResult woke = WaitOnWaitable(waitable, x11, wait, [this] { return NowMs(); });
+    const int events = PumpEvents();
+    if (events > 0) idle_.NoteInput(NowMs(), InputKind(events, motions_before));
+    if (events > 0 || woke.serviced) return;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/sdl/console_font.h"
 #include "platform/sdl/sharp_scaler.h"
+#include "platform/sdl/x11_connection.h"
 #include "platform/window/idle_gate.h"
 #include "platform/window/pointer_input.h"
 #include "platform/window/view_geometry.h"
@@ -103,6 +104,9 @@ class SdlBackend : public Backend {
   void HandleKeyDown(const SDL_Event& event);
   // Sleeps until an event arrives or `until_ms`, whichever is first; takes the events in.
   void SleepUntil(std::int64_t until_ms);
+  // The same with a waitable to watch as well: back as soon as it was serviced, so that the
+  // program sees what arrived.
+  void SleepWatching(Waitable& waitable, std::int64_t until_ms);
   // When the picture held back for frame pacing is due, or far in the future when none is.
   std::int64_t RenderDueMs() const;
   void RenderIfDue(std::int64_t now_ms);
@@ -122,6 +126,7 @@ class SdlBackend : public Backend {
   SdlOptions options_;
 
   SDL_Window* window_ = nullptr;
+  std::unique_ptr<X11Wakeup> x11_wakeup_;  // made when a waitable is first watched
   // The window's own surface, drawn by SharpScaler and handed to the display by rectangles.
   // (Its size, to see a resize: SDL makes a new surface then.)
   int surface_w_ = 0, surface_h_ = 0;

@@ -58,6 +58,26 @@ bool WatchX11Connection(SDL_Window* window) {
 
 bool X11ConnectionLost() { return connection_lost; }
 
+X11Wakeup::X11Wakeup(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return;
+  using ConnectionNumber = int (*)(Display*);
+  auto connection_number = reinterpret_cast<ConnectionNumber>(dlsym(xlib, "XConnectionNumber"));
+  events_queued_ = reinterpret_cast<int (*)(Display*, int)>(dlsym(xlib, "XEventsQueued"));
+  if (connection_number && events_queued_) {
+    display_ = info.info.x11.display;
+    descriptor_ = connection_number(display_);
+  }
+  dlclose(xlib);  // SDL keeps Xlib loaded for as long as the window lives
+}
+
+bool X11Wakeup::EventsQueued() const {
+  return display_ && !connection_lost && events_queued_(display_, QueuedAfterFlush) > 0;
+}
+
 void ForgiveSendsToGoneWindows() {
   static bool installed = false;
   const char* display = std::getenv("DISPLAY");

@@ -9,6 +9,7 @@
 // request.
 
 struct SDL_Window;
+struct _XDisplay;
 
 namespace qv {
 
@@ -20,5 +21,22 @@ bool X11ConnectionLost();
 // Where the display is X, keeps the server's complaint about an event sent to a window that has
 // gone from ending the process (see OnError); called before SDL starts.
 void ForgiveSendsToGoneWindows();
+
+// The window's connection to the X server as a descriptor to sleep on beside another (the
+// connection to a broker): SDL's own wait for events watches that connection alone.
+class X11Wakeup {
+ public:
+  // Nothing to watch (Descriptor() is -1) when the window is not on X11.
+  explicit X11Wakeup(SDL_Window* window);
+  int Descriptor() const { return descriptor_; }
+  // True when events have already been read from the server into Xlib's queue, where no sleep on
+  // the descriptor would see them. Sends what Xlib holds for the server first.
+  bool EventsQueued() const;
+
+ private:
+  _XDisplay* display_ = nullptr;
+  int descriptor_ = -1;
+  int (*events_queued_)(_XDisplay*, int) = nullptr;
+};
 
 }  // namespace qv
