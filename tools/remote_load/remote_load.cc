@@ -48,8 +48,9 @@ const char kUsage[] =
     "                   leaves it, lets a move wait for the acknowledgement of what went before\n"
     "  --help           this text\n"
     "Prints the moves per second, the latency of a move from publish to receipt (p50, p99,\n"
-    "max), the moves lost and doubled, and the CPU time used. Exit status 0 when every move\n"
-    "arrived exactly once, 1 otherwise, 2 for options it cannot use.\n";
+    "max), the moves lost and doubled, the CPU time used and the time spent waiting for a core\n"
+    "(by the tool, and by the broker with --broker-pid). Exit status 0 when every move arrived\n"
+    "exactly once, 1 otherwise, 2 for options it cannot use.\n";
 
 namespace {
 
@@ -252,6 +253,11 @@ class LoadRun {
     return true;
   }
 
+  static std::optional<double> Difference(std::optional<double> begin, std::optional<double> end) {
+    if (!begin || !end) return std::nullopt;
+    return *end - *begin;
+  }
+
   static std::int64_t Us(double seconds) { return static_cast<std::int64_t>(seconds * 1e6); }
 
   // Each game's first move is due at once, or, at a rate, at a random point of its first
@@ -271,7 +277,11 @@ class LoadRun {
       game.due_us = game.start_us;
     }
     cpu_begin_ = OwnCpuSeconds();
-    if (options_.broker_pid > 0) broker_cpu_begin_ = ProcessCpuSeconds(options_.broker_pid);
+    tool_wait_begin_ = ProcessWaitSeconds(getpid());
+    if (options_.broker_pid > 0) {
+      broker_cpu_begin_ = ProcessCpuSeconds(options_.broker_pid);
+      broker_wait_begin_ = ProcessWaitSeconds(options_.broker_pid);
+    }
     first_publish_us_ = -1;
     last_receipt_us_ = begin;
     const std::int64_t timeout_us = Us(options_.timeout_s);
@@ -302,6 +312,11 @@ class LoadRun {
     if (broker_cpu_begin_) {
       const std::optional<double> end = ProcessCpuSeconds(options_.broker_pid);
       if (end) result_.broker_cpu_s = *end - *broker_cpu_begin_;
+    }
+    result_.tool_wait_s = Difference(tool_wait_begin_, ProcessWaitSeconds(getpid()));
+    if (options_.broker_pid > 0) {
+      result_.broker_wait_s =
+          Difference(broker_wait_begin_, ProcessWaitSeconds(options_.broker_pid));
     }
     if (first_publish_us_ >= 0) {
       result_.seconds = static_cast<double>(last_receipt_us_ - first_publish_us_) / 1e6;
@@ -425,6 +440,8 @@ class LoadRun {
   std::int64_t last_receipt_us_ = 0;
   double cpu_begin_ = 0;
   std::optional<double> broker_cpu_begin_;
+  std::optional<double> tool_wait_begin_;
+  std::optional<double> broker_wait_begin_;
   LoadResult result_;
 };
 
@@ -541,6 +558,16 @@ std::optional<double> ProcessCpuSeconds(int pid) {
   return std::nullopt;
 }
 
+std::optional<double> ProcessWaitSeconds(int pid) {
+  // The fields are the time on a core, the time waiting in the run queue (both in ns) and the
+  // number of time slices.
+  std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+  unsigned long long on_core = 0;
+  unsigned long long waiting = 0;
+  if (!(in >> on_core >> waiting)) return std::nullopt;
+  return static_cast<double>(waiting) / 1e9;
+}
+
 LoadResult RunLoad(const LoadOptions& options) { return LoadRun(options).Run(); }
 
 std::string Summary(const LoadOptions& options, const LoadResult& result) {
@@ -574,6 +601,8 @@ std::string Summary(const LoadOptions& options, const LoadResult& result) {
   out += line("refused:", std::to_string(result.refused));
   out += line("tool cpu s:", fixed(result.tool_cpu_s, 2));
   if (result.broker_cpu_s) out += line("broker cpu s:", fixed(*result.broker_cpu_s, 2));
+  if (result.tool_wait_s) out += line("tool wait s:", fixed(*result.tool_wait_s, 2));
+  if (result.broker_wait_s) out += line("broker wait s:", fixed(*result.broker_wait_s, 2));
   return out;
 }
 

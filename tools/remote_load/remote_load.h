@@ -42,6 +42,10 @@ struct LoadResult {
   std::vector<std::int64_t> latencies_us;  // publish to receipt, one per move received
   double tool_cpu_s = 0;                   // while the moves were played
   std::optional<double> broker_cpu_s;      // the same, of --broker-pid
+  // The time each was ready to run and waited for a core, on a busy machine a part of every
+  // latency.
+  std::optional<double> tool_wait_s;
+  std::optional<double> broker_wait_s;
 
   // True when every move arrived exactly once.
   bool Clean() const {
@@ -58,5 +62,8 @@ std::string Summary(const LoadOptions& options, const LoadResult& result);
 // The CPU time a process has used (user and system), from /proc/PID/stat; none when that
 // cannot be read.
 std::optional<double> ProcessCpuSeconds(int pid);
+// The time a process has waited for a core while ready to run, from /proc/PID/schedstat; none
+// when that cannot be read.
+std::optional<double> ProcessWaitSeconds(int pid);
 
 }  // namespace qv::remote_load
