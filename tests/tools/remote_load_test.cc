@@ -62,6 +62,17 @@ TEST(RemoteLoad, TwentyGamesPlayEveryMoveOnce) {
   EXPECT_LE(std::stod(run.fields.at("latency p99 ms")), std::stod(run.fields.at("latency max ms")));
 }
 
+TEST(RemoteLoad, SidesOnBothTopicsHearTheirOwnMovesBackAndCountThemApart) {
+  TestBroker broker("load-both");
+  ASSERT_TRUE(broker.Start());
+  const ToolRun run = RunTool(broker.dir(), {"--broker=" + broker.Url(), "--games=5", "--moves=6",
+                                             "--both-topics", "--nodelay"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.fields.at("moves"), "30 of 30");
+  EXPECT_EQ(run.fields.at("echoes"), "30");
+  EXPECT_EQ(run.fields.at("doubled"), "0");
+}
+
 TEST(RemoteLoad, MovesTheBrokerDropsAreLostAndTheirGamesStall) {
   TestBroker broker("load-drop");
   // The guests may read but not publish: mosquitto acknowledges their moves and drops them.

@@ -27,7 +27,7 @@ namespace qv::remote_load {
 
 const char kUsage[] =
     "usage: quorvinta-remote-load --broker=URL --games=N --moves=M [--rate=R] [--timeout=S]\n"
-    "                             [--broker-pid=PID] [--nodelay]\n"
+    "                             [--broker-pid=PID] [--nodelay] [--both-topics]\n"
     "  Plays N remote games at once through the broker at URL (mqtt://HOST[:PORT] or\n"
     "  mqtts://HOST[:PORT]): each game is two connections, host and guest, on the game's\n"
     "  topics quorvinta/1/<id>/h and /g, each subscribed to the other's, which publish M moves\n"
@@ -44,6 +44,8 @@ const char kUsage[] =
     "                   before it has arrived)\n"
     "  --timeout=S      seconds a move may take before it counts as lost (default 5)\n"
     "  --broker-pid=PID also the broker's CPU time while the moves are played\n"
+    "  --both-topics    each side subscribes to its own topic as well, as the game does (for its\n"
+    "                   retained state), so that the broker sends every move back to its sender\n"
     "  --nodelay        sends at once (TCP_NODELAY), where the game's connection, as libmosquitto\n"
     "                   leaves it, lets a move wait for the acknowledgement of what went before\n"
     "  --help           this text\n"
@@ -226,6 +228,7 @@ class LoadRun {
         const Side other = client.side == Side::kHost ? Side::kGuest : Side::kHost;
         client.connection->Subscribe(
             GameTopic(games_[static_cast<std::size_t>(client.game)].id, other));
+        if (options_.both_topics) client.connection->Subscribe(client.own_topic);
         ++started;
       }
       Serve(started, now + kLongestWaitUs);
@@ -386,7 +389,7 @@ class LoadRun {
   void Receive(const Client& client, const BrokerMessage& message, std::int64_t now) {
     Game& game = games_[static_cast<std::size_t>(client.game)];
     const std::optional<Side> side = TopicSide(message.topic, game.id);
-    if (!side || *side == client.side) {
+    if (!side || (*side == client.side && !options_.both_topics)) {
       ++result_.refused;
       return;
     }
@@ -397,6 +400,11 @@ class LoadRun {
         });
     if (!read.message) {
       ++result_.refused;
+      return;
+    }
+    // A side's own move, back from the broker: read as the game reads it, and set aside.
+    if (*side == client.side) {
+      ++result_.echoes;
       return;
     }
     const RemoteMessage& move = *read.message;
@@ -475,6 +483,10 @@ std::optional<LoadOptions> ParseArguments(const std::vector<std::string>& args,
                        name == "--rate" || name == "--timeout" || name == "--broker-pid";
     if (name == "--nodelay" && !value) {
       options.nodelay = true;
+      continue;
+    }
+    if (name == "--both-topics" && !value) {
+      options.both_topics = true;
       continue;
     }
     if (!known) {
@@ -599,6 +611,7 @@ std::string Summary(const LoadOptions& options, const LoadResult& result) {
   out += line("doubled:", std::to_string(result.doubled));
   out += line("unplayed:", std::to_string(result.unplayed));
   out += line("refused:", std::to_string(result.refused));
+  if (options.both_topics) out += line("echoes:", std::to_string(result.echoes));
   out += line("tool cpu s:", fixed(result.tool_cpu_s, 2));
   if (result.broker_cpu_s) out += line("broker cpu s:", fixed(*result.broker_cpu_s, 2));
   if (result.tool_wait_s) out += line("tool wait s:", fixed(*result.tool_wait_s, 2));

@@ -20,6 +20,9 @@ struct LoadOptions {
   // TCP_NODELAY on every connection's socket: a move goes out at once instead of waiting for
   // the broker to acknowledge the PUBACK sent just before it (Nagle's rule and a delayed ACK).
   bool nodelay = false;
+  // Each side subscribes to its own topic too, as the game does for its retained state: the
+  // broker then sends every move back to its sender as well.
+  bool both_topics = false;
   bool help = false;  // --help: the usage is wanted, and nothing else was read
 };
 
@@ -37,6 +40,7 @@ struct LoadResult {
   std::int64_t unplayed = 0;
   std::int64_t doubled = 0;  // a turn that arrived again
   std::int64_t refused = 0;  // not read (ReadMessage refused it) or not a move that was sent
+  std::int64_t echoes = 0;   // a side's own moves back from the broker (--both-topics)
   double connect_s = 0;      // until every connection was made and subscribed
   double seconds = 0;        // from the first move published to the last one received
   std::vector<std::int64_t> latencies_us;  // publish to receipt, one per move received
