@@ -269,14 +269,12 @@ class LoadRun {
     const std::int64_t begin = NowUs();
     interval_us_ = options_.rate > 0 ? Us(1.0 / options_.rate) : 0;
     for (Game& game : games_) {
-      std::uint32_t offset = 0;
+      std::uint64_t offset = 0;
       if (interval_us_ > 0) {
-        const auto bytes = RandomBytes<4>();
-        offset = (std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
-                  std::uint32_t{bytes[2]} << 8 | bytes[3]) %
-                 static_cast<std::uint32_t>(interval_us_);
+        for (std::uint8_t byte : RandomBytes<8>()) offset = offset << 8 | byte;
+        offset %= static_cast<std::uint64_t>(interval_us_);
       }
-      game.start_us = begin + offset;
+      game.start_us = begin + static_cast<std::int64_t>(offset);
       game.due_us = game.start_us;
     }
     cpu_begin_ = OwnCpuSeconds();
