@@ -6,6 +6,9 @@
 #include <cstring>
 #include <ostream>
 
+#include "platform/mqtt_connection.h"
+#include "remote/game_code.h"
+
 namespace qv {
 namespace {
 
@@ -77,6 +80,40 @@ std::string SetRecord(CommandLine& line, std::optional<std::string_view> value) 
   return {};
 }
 
+std::string SetRemote(CommandLine& line, std::optional<std::string_view> value) {
+  const std::string url(value.value_or(kDefaultBrokerUrl));
+  if (!ParseBrokerUrl(url)) {
+    return "--remote takes mqtt://HOST[:PORT] or mqtts://HOST[:PORT], not '" + url + "'";
+  }
+  line.remote = url;
+  return {};
+}
+
+std::string SetRemoteCa(CommandLine& line, std::optional<std::string_view> value) {
+  if (!value || value->empty()) return "--remote-ca needs a file name";
+  line.remote_ca = std::string(*value);
+  return {};
+}
+
+// A code is the game's secret: a bad one is refused without repeating it.
+std::string ReadCode(std::string_view option, std::optional<std::string_view> value,
+                     std::optional<std::string>& code) {
+  std::optional<std::string> normal = value ? ReadGameCode(*value) : std::nullopt;
+  if (!normal) {
+    return "--" + std::string(option) + " takes a game code of twelve symbols (QV-XXXX-XXXX-XXXX)";
+  }
+  code = *normal;
+  return {};
+}
+
+std::string SetCode(CommandLine& line, std::optional<std::string_view> value) {
+  return ReadCode("code", value, line.code);
+}
+
+std::string SetJoin(CommandLine& line, std::optional<std::string_view> value) {
+  return ReadCode("join", value, line.join);
+}
+
 constexpr OptionRow kHelp{"help", 'h', Value::kNone, "", "show this help and exit", SetHelp};
 constexpr OptionRow kVersion{"version", 'V', Value::kNone, "", "show the version and exit",
                              SetVersion};
@@ -89,6 +126,28 @@ constexpr OptionRow kStrong{"strong",
                             "up to MS milliseconds a move\n(default 500, at most 10000)",
                             SetStrong};
 
+constexpr OptionRow kRemote{"remote",
+                            0,
+                            Value::kOptional,
+                            "URL",
+                            "\"2 Player remote\" plays across the MQTT broker at URL\n"
+                            "(default mqtt://127.0.0.1:1883; mqtts:// for TLS)",
+                            SetRemote};
+constexpr OptionRow kRemoteCa{"remote-ca",
+                              0,
+                              Value::kRequired,
+                              "FILE",
+                              "trust the certificate authority in FILE for mqtts://",
+                              SetRemoteCa};
+constexpr OptionRow kCode{"code",
+                          0,
+                          Value::kRequired,
+                          "CODE",
+                          "host remote games under CODE, agreed beforehand,\ninstead of a new one",
+                          SetCode};
+constexpr OptionRow kJoin{
+    "join", 0, Value::kRequired, "CODE", "join the remote game of CODE at start-up", SetJoin};
+
 constexpr OptionRow kGameOptions[] = {
     {"scale", 's', Value::kRequired, "N",
      "open the window at N times 640x480\n(default: the largest that fits the screen)", SetScale},
@@ -100,6 +159,10 @@ constexpr OptionRow kGameOptions[] = {
      "(~/.local/share/quorvinta when XDG_DATA_HOME is unset)",
      SetDataDir},
     kStrong,
+    kRemote,
+    kRemoteCa,
+    kCode,
+    kJoin,
     {"record", 0, Value::kRequired, "FILE",
      "write the session's mouse and keyboard input to FILE\nas a script for quorvinta-headless",
      SetRecord},
@@ -108,7 +171,7 @@ constexpr OptionRow kGameOptions[] = {
 };
 
 constexpr OptionRow kRunnerOptions[] = {kHelp, kVersion};
-constexpr OptionRow kPlayOptions[] = {kStrong};
+constexpr OptionRow kPlayOptions[] = {kStrong, kRemote, kRemoteCa, kCode, kJoin};
 
 const OptionRow* FindLong(std::span<const OptionRow> options, std::string_view name) {
   for (const OptionRow& o : options) {
@@ -131,6 +194,19 @@ bool Apply(const OptionRow& option, CommandLine& line, std::optional<std::string
 }
 
 }  // namespace
+
+RemoteSettings CommandLine::Remote() const {
+  RemoteSettings settings;
+  if (remote) {
+    settings.broker_url = *remote;
+  } else if (code || join) {
+    settings.broker_url = std::string(kDefaultBrokerUrl);
+  }
+  settings.ca_file = remote_ca.value_or("");
+  settings.code = code.value_or("");
+  settings.join = join.value_or("");
+  return settings;
+}
 
 std::string CommandLine::GameText() const {
   std::string text;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/game.h"
+
 namespace qv {
 
 // What a command line asks for.
@@ -29,8 +31,16 @@ struct CommandLine {
   std::optional<int> strong_ms;
   // Where the session's input is written as a script of the headless runner.
   std::optional<std::string> record;
+  // Remote play: the broker (set by --remote, and by --code or --join alone to the default), the
+  // certificate authority of an mqtts broker, and the codes in normal form.
+  std::optional<std::string> remote;
+  std::optional<std::string> remote_ca;
+  std::optional<std::string> code;
+  std::optional<std::string> join;
 
   std::string GameText() const;
+  // What the remote options come to: no broker when none of them was given.
+  RemoteSettings Remote() const;
 };
 
 struct OptionRow {
@@ -58,6 +68,8 @@ std::span<const OptionRow> PlayOptions();
 // kLongestStrongMs, beyond which a move would keep the window from answering too long.
 inline constexpr int kDefaultStrongMs = 500;
 inline constexpr int kLongestStrongMs = 10000;
+// The broker of --remote without a value: one on this machine.
+inline constexpr std::string_view kDefaultBrokerUrl = "mqtt://127.0.0.1:1883";
 
 // Options may stand anywhere among the words; "--" ends them, and a lone "-" is a word. Long
 // options take their value as "--name=VALUE" or, when it is required, as the next argument;

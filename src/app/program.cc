@@ -7,9 +7,11 @@
 
 namespace qv {
 
-[[noreturn]] void RunProgram(Platform& platform, bool save_on_close, int strong_ms) {
+[[noreturn]] void RunProgram(Platform& platform, bool save_on_close, int strong_ms,
+                             const RemoteSettings& remote) {
   Game game(platform);
   game.strong_ms = strong_ms;
+  game.remote = remote;
   try {
     StartUp(game);
   } catch (const ProgramStop& stop) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "board/board.h"
@@ -72,6 +73,18 @@ struct MoveHistory {
   bool player1_first = true;
 };
 
+// Remote play as the command line sets it up. Without a broker address "2 Player remote" plays
+// on one mouse, as it always did.
+struct RemoteSettings {
+  std::string broker_url;  // mqtt://host[:port] or mqtts://...; empty: no remote play
+  std::string ca_file;     // the certificate authority of an mqtts broker; empty: the system's
+  std::string code;        // the code a host uses instead of a new one, in normal form
+  std::string join;        // the code to join at start-up, in normal form
+};
+
+// The game across a broker while there is one (play/remote_play.h).
+class RemoteLink;
+
 struct Game {
   explicit Game(Platform& p) : platform(p) {}
 
@@ -89,6 +102,8 @@ struct Game {
   // Milliseconds a move that "Deep thought" may search, from the command line; 0: it plays as
   // "Inteligent", as it always did. Never stored in a file.
   int strong_ms = 0;
+  RemoteSettings remote;
+  std::shared_ptr<RemoteLink> remote_link;
 
   GameType game_type() const { return settings.game_type; }
   BoardLook Look() const {

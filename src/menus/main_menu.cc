@@ -9,6 +9,7 @@
 #include "platform/guards.h"
 #include "platform/platform.h"
 #include "play/play.h"
+#include "play/remote_play.h"
 #include "screen/board_screen.h"
 #include "screen/buttons.h"
 #include "screen/clock.h"
@@ -60,6 +61,7 @@ void CommandShell(Game& game) {
 
 [[noreturn]] void Quit(Game& game) {
   Platform& p = game.platform;
+  EndRemoteGame(game);
   p.DisableTicks();
   WriteSettingsRecord(game);
   p.SetTextMode();
@@ -150,6 +152,7 @@ class MainMenuScreen {
   Next ChangePlayerMode() {
     if (!IsSet(s_.game_in_progress) || Confirmed("Change player mode anyway ?.")) {
       s_.player_mode = Cycle(s_.player_mode, kPlayerModes);
+      EndRemoteGame(game_);  // a game across a broker is left with its mode
     }
     return Next::kRedraw;
   }
@@ -261,6 +264,7 @@ std::string FirstMoverName(const Settings& s) {
 }
 
 void SaveSettingsOnClose(Game& game) {
+  EndRemoteGame(game);
   if (!game.settings_read) return;
   // Nobody is left to click an error away: an error here is only remembered.
   game.platform.errors().SetHandler([&game](int) { game.settings.error_flag = kTrue; });
@@ -311,8 +315,14 @@ void SaveSettingsOnClose(Game& game) {
   // The mouse came up with its pointer hidden; it shows from the first picture of the board on.
   p.ShowPointer();
   SetUpStart(game);
-  if (p.CommandLine().empty()) HelpMenu(game);
+  const std::string join = game.remote.join;
+  if (join.empty() && p.CommandLine().empty()) HelpMenu(game);
   p.EnableTicks();
+  // A game joined at start-up ends in the game menu, as a game started from it does.
+  if (!join.empty()) {
+    JoinRemoteGame(game, join);
+    GameMenu(game);
+  }
   MainMenu(game);
 }
 

@@ -373,6 +373,9 @@ BrokerConnectResult ConnectToBroker(const BrokerOptions& options, std::int64_t n
       std::make_unique<MosquittoConnection>(client, *address, options.keep_alive_seconds);
   mosquitto_user_data_set(client, connection.get());
   mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+  // A move often follows the acknowledgement of the one before at once: without this it would
+  // wait for the broker's delayed acknowledgement, some 40 ms.
+  mosquitto_int_option(client, MOSQ_OPT_TCP_NODELAY, 1);
   if (!options.will_topic.empty() &&
       mosquitto_will_set(client, options.will_topic.c_str(),
                          static_cast<int>(options.will_payload.size()), options.will_payload.data(),

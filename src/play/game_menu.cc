@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -6,6 +7,7 @@
 #include "play/game_files.h"
 #include "play/history.h"
 #include "play/play.h"
+#include "play/remote_play.h"
 #include "screen/buttons.h"
 
 namespace qv {
@@ -22,21 +24,25 @@ class GameMenuScreen {
       Next next = Next::kPoll;
       while (next == Next::kPoll) {
         do {
-          ShowStatusHelp(game_, kBar);
+          ShowStatusHelp(game_, Bar());
         } while (!ClickCounted(p_));
-        next = kBar.Click(game_, *this);
+        next = Bar().Click(game_, *this);
       }
       if (next == Next::kLeave) return;
     }
   }
 
  private:
-  // Buttons 6 to 8 stay empty.
+  // Buttons 6 to 8 stay empty; with a broker to play across, 7 joins a remote game.
   void Draw() {
     PointerHidden hidden(p_);
     p_.ClearTextWindow();
     TicksDisabled ticks(p_);
-    kBar.Draw(game_);
+    Bar().Draw(game_);
+  }
+
+  const ButtonBar<GameMenuScreen>& Bar() const {
+    return game_.remote.broker_url.empty() ? kBar : kRemoteBar;
   }
 
   Next Start() {
@@ -46,7 +52,23 @@ class GameMenuScreen {
     }
     s_.game_in_progress = kFalse;
     ResetBoard(game_);
+    // Across a broker this side hosts the new game: a game linked before is left.
+    if (RemotePlayOn(game_)) {
+      EndRemoteGame(game_);
+      if (!HostRemoteGame(game_)) return Next::kRedraw;
+    }
     PlayGame(game_);
+    return Next::kRedraw;
+  }
+
+  // Joins a game that another program hosts, under the code the player types.
+  Next Join() {
+    if (IsSet(s_.game_in_progress) &&
+        !ConfirmBox(game_, "Game in progress. Join another game anyway ?")) {
+      return Next::kRedraw;
+    }
+    EndRemoteGame(game_);
+    AskAndJoinRemoteGame(game_);
     return Next::kRedraw;
   }
 
@@ -79,6 +101,7 @@ class GameMenuScreen {
         !ConfirmBox(game_, "Game in progress. Load the saved game anyway ?")) {
       return Next::kRedraw;
     }
+    EndRemoteGame(game_);
     // Enough for the file to be seen as too long; a read error has been reported.
     std::optional<std::string> text = ReadTextFile(name, 64 * 1024, p_.errors());
     if (!text) return Next::kRedraw;
@@ -117,6 +140,8 @@ class GameMenuScreen {
 
   static const std::array<Button<GameMenuScreen>, 6> kButtons;
   static const ButtonBar<GameMenuScreen> kBar;
+  static const std::array<Button<GameMenuScreen>, 7> kRemoteButtons;
+  static const ButtonBar<GameMenuScreen> kRemoteBar;
 
   Game& game_;
   Platform& p_;
@@ -147,6 +172,22 @@ const std::array<Button<GameMenuScreen>, 6> GameMenuScreen::kButtons = {{
 }};
 
 const ButtonBar<GameMenuScreen> GameMenuScreen::kBar{MenuId::kGameMenu, kMenuHelp, kButtons};
+
+// The bar with JOIN before QUIT, drawn in the stroke style of the others.
+const std::array<Button<GameMenuScreen>, 7> GameMenuScreen::kRemoteButtons = [] {
+  std::array<Button<GameMenuScreen>, 7> buttons{};
+  std::copy(kButtons.begin(), kButtons.end() - 1, buttons.begin());
+  buttons[5] = {
+      {7, true, 395,
+       "BU5D5R8U20 BD20BR5 R10L10U20R10D20 BR5 R6L3U20L3R6 BD20BR5 U20 TA-160 U21 TA0 U20",
+       "Join a game that a player on another machine hosts"},
+      &GameMenuScreen::Join};
+  buttons[6] = kButtons.back();
+  return buttons;
+}();
+
+const ButtonBar<GameMenuScreen> GameMenuScreen::kRemoteBar{MenuId::kGameMenu, kMenuHelp,
+                                                           kRemoteButtons};
 
 }  // namespace
 

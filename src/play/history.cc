@@ -25,10 +25,15 @@ std::optional<CellRef> NextRecordedMove(MoveHistory& h) {
 }
 
 bool TakeBackTurns(Game& game) {
-  MoveHistory& h = game.history;
   const bool against_computer = game.settings.player_mode == PlayerMode::kPlayerVsComputer;
-  const int target = h.index - (against_computer ? 2 : 1);
-  if (target < 0 || h.index > h.count || h.index > MoveHistory::kCapacity) return false;
+  return TakeBackTo(game, game.history.index - (against_computer ? 2 : 1));
+}
+
+bool TakeBackTo(Game& game, int target) {
+  MoveHistory& h = game.history;
+  if (target < 0 || target > h.index || h.index > h.count || h.index > MoveHistory::kCapacity) {
+    return false;
+  }
   Board board;
   ResetBoardToStart(game.start_position, game.game_type(), board);
   bool flag = h.player1_first;

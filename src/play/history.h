@@ -23,6 +23,11 @@ std::optional<CellRef> NextRecordedMove(MoveHistory& history);
 // and Tournament Conditions are over. False, changing nothing, when there is no such turn.
 bool TakeBackTurns(Game& game);
 
+// The game in memory taken back to its first `target` turns (remote play's take-back, which both
+// sides agree on), rebuilt and repainted as BACK does. False, changing nothing, when the history
+// has fewer turns or no longer replays.
+bool TakeBackTo(Game& game, int target);
+
 // Plays the recorded turns again from the start position, one move a second, until all are shown
 // or a button is pressed. The board, the side to move and the index are then those of the position
 // reached, so that CONT goes on from there.

@@ -8,6 +8,7 @@
 #include "play/hint.h"
 #include "play/history.h"
 #include "play/play.h"
+#include "play/remote_play.h"
 #include "screen/board_screen.h"
 #include "screen/buttons.h"
 #include "view/pointer_map.h"
@@ -28,12 +29,14 @@ class HumanTurnScreen {
 
   HumanTurn Run() {
     if (!AnyLegalMove()) return {HumanTurnEnd::kNoLegalMove};
+    RemotePlayerWaitedFor(game_);
     s_.tick_count = 0;
     for (;;) {
       Platform::Point at = p_.PointerPosition();
       const CellRef place = PointerToCell(s_.screen_mode, at.x, at.y, 0);
       const Gains gains = CountGains(game_.board, place.x, place.y, game_.Rules());
 
+      if (std::optional<HumanTurn> end = RemoteDuringLocalTurn(game_)) return *end;
       // The counters serve the command buttons only; a press on the board is answered by the
       // held states below.
       if (ClickCounted(p_) && kBar.Click(game_, *this) == Next::kLeave) return turn_;
@@ -138,6 +141,13 @@ class HumanTurnScreen {
 
   // At the start of the game there is nothing to take back: a beep, and the turn goes on.
   Next Back() {
+    // Across the broker the other side is asked first.
+    if (RemoteGameLinked(game_)) {
+      std::optional<HumanTurn> end = RemoteTakeBack(game_);
+      if (!end) return Next::kPoll;
+      turn_ = *end;
+      return Next::kLeave;
+    }
     if (!TakeBackTurns(game_)) {
       p_.Beep();
       return Next::kPoll;
@@ -197,6 +207,8 @@ HumanTurn HumanMove(Game& game) {
   EraseMoveHint(game, screen.HintShown());
   return turn;
 }
+
+void ShowPlayBarHelp(Game& game) { ShowStatusHelp(game, HumanTurnScreen::kBar); }
 
 void DrawPlayBar(Game& game) {
   Platform& p = game.platform;

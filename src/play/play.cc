@@ -7,6 +7,7 @@
 #include "platform/guards.h"
 #include "play/computer.h"
 #include "play/history.h"
+#include "play/remote_play.h"
 #include "screen/board_screen.h"
 #include "screen/buttons.h"
 #include "view/pointer_shapes.h"
@@ -123,14 +124,34 @@ void PlayGame(Game& game) {
     CellRef recorded = kNoCell;
     bool forfeited = false;
     const bool computer_side = s.player_mode == PlayerMode::kPlayerVsComputer && !game.turn_flag;
+    const bool linked = RemoteGameLinked(game);
+    RemoteTurnBegins(game);
     if (computer_side) {
       std::optional<CellRef> move = ComputerTurn(game);
       forfeited = !move;
       recorded = move.value_or(kNoCell);
+    } else if (linked && !LocalSideToMove(game)) {
+      const RemoteTurn turn = RemoteMove(game);
+      // QUIT leaves the game for CONT, as in a local game; a link that ended leaves the position
+      // to be saved or played on.
+      if (turn.end == RemoteTurn::kQuit || turn.end == RemoteTurn::kUnlinked) {
+        RemotePlayerWaitedFor(game);
+        return;
+      }
+      if (turn.end == RemoteTurn::kTakenBack) {
+        forfeit_count = 0;
+        DrawPlayBar(game);
+        continue;
+      }
+      forfeited = turn.end == RemoteTurn::kForfeited;
+      recorded = turn.move;
     } else {
       const HumanTurn turn = HumanMove(game);
       // Nothing recorded and the side to move kept, so that CONT gives it the turn again.
-      if (turn.end == HumanTurnEnd::kQuit) return;
+      if (turn.end == HumanTurnEnd::kQuit) {
+        RemotePlayerWaitedFor(game);
+        return;
+      }
       // The position and the side to move are those of the earlier turn, which begins afresh.
       if (turn.end == HumanTurnEnd::kTakenBack) {
         forfeit_count = 0;
@@ -138,6 +159,9 @@ void PlayGame(Game& game) {
       }
       forfeited = turn.end == HumanTurnEnd::kNoLegalMove;
       recorded = turn.move;
+      // The other side learns of every turn, the last forfeit too, so that it ends the game as
+      // this side does.
+      if (linked) RemoteSendTurn(game, recorded);
     }
     if (!forfeited) forfeit_count = 0;
 
@@ -151,8 +175,11 @@ void PlayGame(Game& game) {
 
     RecordMove(game.history, recorded);
     game.turn_flag = !game.turn_flag;
+    if (linked) RemotePublishState(game);
   }
+  RemotePlayerWaitedFor(game);
   GameOver(game);
+  RemoteGameOver(game);
 }
 
 }  // namespace qv

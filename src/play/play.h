@@ -27,6 +27,9 @@ HumanTurn HumanMove(Game& game);
 // in their place.
 void DrawPlayBar(Game& game);
 
+// The help line of the play bar's button under the pointer, as the human turn shows it.
+void ShowPlayBarHelp(Game& game);
+
 // The board back at the start position for the levels in play, repainted.
 void ResetBoard(Game& game);
 

@@ -212,6 +212,14 @@ void RemoteSession::SayBye() {
   state_payload_.clear();
 }
 
+void RemoteSession::Finish() {
+  if (ended_) return;
+  ended_ = true;
+  connection_.Publish(own_topic_, "", true);
+  state_payload_.clear();
+  hello_payload_.clear();
+}
+
 void RemoteSession::Republish() {
   if (!state_payload_.empty()) {
     connection_.Publish(own_topic_, state_payload_, true);

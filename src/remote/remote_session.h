@@ -116,6 +116,8 @@ class RemoteSession {
   int TakeBackTarget(Side asker) const;
   // QUIT: tells the other side that this side leaves; the session ends.
   void SayBye();
+  // The game is over on both sides: its state is no longer kept on the broker.
+  void Finish();
   // The game found a message it was given to break the rules: the session ends.
   void EndBroken() { ended_ = true; }
 
