@@ -45,6 +45,9 @@ void PrintUsage(std::ostream& out) {
          "  QV_DISPLAY=MODES      the screen modes the display offers: \"12 9\" (the default),\n"
          "                        \"12\", \"9\" or \"none\"; --ega stands for \"9\"\n"
          "  QV_TIMING=1           say on stderr how long start-up took to the first screen\n"
+         "  QV_REMOTE_USER        the user name at the broker of --remote, with its password\n"
+         "                        in QV_REMOTE_PASSWORD or the first line of the file that\n"
+         "                        QV_REMOTE_PASSWORD_FILE names (never on the command line)\n"
          "  SDL_VIDEODRIVER       SDL's video driver (x11, wayland, ...)\n";
 }
 

@@ -111,10 +111,10 @@ Key32 KeyOf(std::uint8_t b) {
 }
 
 RemoteSession::Setup SetupFor(Side side, std::uint8_t key_byte) {
-  static const CodeKeys code = DeriveCodeKeys(kCode);
+  static const CodeKeys kCodeKeys = DeriveCodeKeys(kCode);
   RemoteSession::Setup setup;
   setup.side = side;
-  setup.code = code;
+  setup.code = kCodeKeys;
   setup.program_version = "test";
   setup.private_key = KeyOf(key_byte);
   return setup;
