@@ -193,7 +193,8 @@ bool RemoteSession::AskBack() {
 }
 
 void RemoteSession::AnswerBack(bool yes) {
-  if (!met_ || ended_) return;
+  if (!met_ || ended_ || !back_asked_) return;
+  back_asked_ = false;
   Publish(Message(yes ? MessageKind::kYes : MessageKind::kNo), false);
   if (yes) TakeBack(OtherSide());
 }
@@ -395,6 +396,7 @@ void RemoteSession::HandleOther(const RemoteMessage& m, std::vector<SessionEvent
       if (m.gen == gen_ && m.turn == turn_) {
         if (answered_at_ == std::make_pair(turn_, gen_)) break;
         answered_at_ = {turn_, gen_};
+        back_asked_ = true;
         if (TakeBackTarget(OtherSide()) < 0) {
           AnswerBack(false);
         } else {

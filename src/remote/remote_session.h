@@ -110,7 +110,8 @@ class RemoteSession {
   // BACK: asks to take back this side's last turn. False, sending nothing, when it has none.
   bool AskBack();
   bool BackPending() const { return back_pending_; }
-  // The answer to the other side's kBackAsked. On yes the take-back is made here as well.
+  // The answer to the other side's kBackAsked (nothing without one). On yes the take-back is
+  // made here as well.
   void AnswerBack(bool yes);
   // The turns left by taking back `asker`'s last turn now; -1 when it has none.
   int TakeBackTarget(Side asker) const;
@@ -142,6 +143,7 @@ class RemoteSession {
   Side first_ = Side::kHost;
   bool ended_ = false;
   bool met_ = false;
+  bool back_asked_ = false;    // the other side asked, this side has not answered yet
   bool back_pending_ = false;  // this side asked, no answer yet
   int back_turn_ = 0;          // the turn it asked at
   // The last turn and generation at which each side asked to take back: once a turn, so that a
