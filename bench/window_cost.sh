@@ -3,7 +3,7 @@
 # CPU time from /proc/PID/stat while the main menu waits, while a human turn waits with the
 # pointer still, while the pointer moves over the board without a pause, and in demo mode; the
 # resident memory and thread count in the main menu, after a game and after the demo; and the
-# time from exec to the first presented main menu.
+# time from exec to the first presented main menu; and a host of a remote game while it waits.
 #
 # usage: bench/window_cost.sh path/to/quorvinta [SECONDS]   (each CPU figure over SECONDS, 30)
 set -uo pipefail
@@ -110,3 +110,42 @@ click 354 450                           # START: the demo
 xdotool mousemove $((win_x + 640)) $((win_y + 400))
 measure "demo mode"
 echo "after ${seconds} s of demo: $(memory)"
+
+# ---- remote play: a host waiting for its guest, then waiting while the guest's turn lasts, with
+# a mosquitto of its own on a free loopback port (stopped by its pid when the script ends)
+kill "$game_pid" 2>/dev/null && wait "$game_pid"
+game_pid=
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+printf 'listener %s 127.0.0.1\nallow_anonymous true\npersistence false\n' "$port" >"$work/broker.conf"
+mosquitto -c "$work/broker.conf" >"$work/broker.log" 2>&1 &
+broker_pid=$!
+guest_pid=
+trap 'kill $guest_pid $broker_pid 2>/dev/null; cleanup' EXIT
+sleep 0.5
+mkdir -p "$work/host" "$work/guest"
+cd "$work/host"
+"$game" x --remote="mqtt://127.0.0.1:$port" --code=QV-0000-0000-0001 2>/dev/null &
+game_pid=$!
+wid=$(timeout 10 xdotool search --sync --onlyvisible --pid "$game_pid" --name '^Quorvinta$' | head -1)
+[ -n "$wid" ] || fail "no window for the host"
+info=$(xwininfo -id "$wid")
+win_x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+win_y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+sleep 2
+for _ in 1 2; do click 146 450; done  # MODE twice: 2 Player remote
+click 354 450                         # START: the game menu
+click 34 450                          # START: host, and wait for the guest
+xdotool mousemove $((win_x + 640)) $((win_y + 400))
+sleep 1
+measure "remote host waiting for its guest"
+cd "$work/guest"
+"$game" x --remote="mqtt://127.0.0.1:$port" --join=QV-0000-0000-0001 2>/dev/null &
+guest_pid=$!
+sleep 3
+[ -f "$work/guest/QUORVINT.RMT" ] || fail "the guest did not join"
+# The host moves first; its move is made, and the guest's turn begins.
+click 280 156  # cell (7, 8), a legal first move of layout 1
+xdotool mousemove $((win_x + 640)) $((win_y + 400))
+sleep 1
+measure "remote host during the other's turn"
+echo "remote host: $(memory)"
