@@ -34,8 +34,9 @@ class RemoteLink {
   Game& game_;
   std::unique_ptr<BrokerConnection> connection;
   std::unique_ptr<RemoteSession> session;
-  std::string status_shown;
-  BrokerState state_shown = BrokerState::kConnecting;
+  // A line that stands for a while in place of what the link waits for.
+  std::string note;
+  std::int64_t note_until_ms = 0;
   bool ever_connected = false;
   // Events the session gave that are still to be acted on: a wait that ends on one leaves the
   // rest to the next.
@@ -59,35 +60,64 @@ class RemoteLink {
 
 namespace {
 
-constexpr const char* kClickEither = " Click either button.";
+constexpr const char* kClickEither = "Click either button.";
 // The first connection gives up after this many attempts (about two seconds): a broker that is
 // not there is said at once rather than tried for ever from a menu.
 constexpr int kFirstConnectAttempts = 3;
 constexpr std::size_t kResumeFileLimit = 4096;
+// Remote play writes in the middle of the bar, where buttons 4 to 7 are not drawn while a game
+// is played, on the two rows above the scores: 32 columns from column 25.
+constexpr int kStatusColumn = 25;
+constexpr std::size_t kStatusWidth = 32;
 
-// The row of the status lines that remote play writes on: below the forfeit and time lines,
-// above the scores.
+// `text` in at most two lines of kStatusWidth, broken at a blank.
+std::array<std::string, 2> StatusLines(const std::string& text) {
+  std::array<std::string, 2> lines;
+  std::size_t cut = text.size();
+  if (cut > kStatusWidth) {
+    cut = text.rfind(' ', kStatusWidth);
+    if (cut == std::string::npos) cut = kStatusWidth;
+  }
+  lines[0] = text.substr(0, cut);
+  std::size_t rest = text.find_first_not_of(' ', cut);
+  if (rest != std::string::npos) lines[1] = text.substr(rest, kStatusWidth);
+  for (std::string& line : lines) line.resize(kStatusWidth, ' ');
+  return lines;
+}
+
+// True when the status rows show `lines` already (a redraw of the bar clears them).
+bool StatusShown(Game& game, const std::array<std::string, 2>& lines) {
+  const TextScreen& text = game.platform.text();
+  for (int i = 0; i < 2; ++i) {
+    for (std::size_t c = 0; c < kStatusWidth; ++c) {
+      if (text.CharAt(game.settings.status_row + 3 + i, kStatusColumn + static_cast<int>(c)) !=
+          static_cast<std::uint8_t>(lines[static_cast<std::size_t>(i)][c])) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 void ShowRemoteStatus(Game& game, const std::string& text) {
+  const std::array<std::string, 2> lines = StatusLines(text);
+  if (StatusShown(game, lines)) return;
   Platform& p = game.platform;
-  std::string line = text.substr(0, 79);
-  line.resize(79, ' ');
   PointerHidden hidden(p);
   p.SetTextColor(14);
-  p.LocateText(game.settings.status_row + 4, 1);
-  p.PrintText(line);
-  if (game.remote_link) game.remote_link->status_shown = text;
+  for (int i = 0; i < 2; ++i) {
+    p.LocateText(game.settings.status_row + 3 + i, kStatusColumn);
+    p.PrintText(lines[static_cast<std::size_t>(i)]);
+  }
 }
 
-void ShowStatusOnce(Game& game, const std::string& text) {
-  if (game.remote_link && game.remote_link->status_shown == text) return;
-  ShowRemoteStatus(game, text);
-}
-
-// The message shown until a click, then the status row cleared.
+// The message (at most one line) shown until a click, then the status rows cleared.
 void SayAndWaitForClick(Game& game, const std::string& text) {
   Platform& p = game.platform;
   p.Beep();
-  ShowRemoteStatus(game, text + kClickEither);
+  std::string line = text;
+  line.resize(std::max(kStatusWidth, text.size() + 1), ' ');
+  ShowRemoteStatus(game, line + kClickEither);
   ClickCounted(p);
   while (!ClickCounted(p)) {
   }
@@ -126,7 +156,7 @@ std::string StatusText(const BrokerStatus& status) {
     case BrokerState::kUnreachable:
       return "The broker cannot be reached. Trying again...";
     case BrokerState::kRefused:
-      return "The broker refused the connection: " + status.reason + ".";
+      return "The broker refused the game.";
     case BrokerState::kConnected:
     case BrokerState::kClosed:
       break;
@@ -140,8 +170,21 @@ void ShowConnection(Game& game, const std::string& waiting) {
   RemoteLink& link = *game.remote_link;
   const BrokerStatus status = link.connection->Status();
   if (status.state == BrokerState::kConnected) link.ever_connected = true;
-  const std::string text = status.state == BrokerState::kConnected ? waiting : StatusText(status);
-  ShowStatusOnce(game, text);
+  std::string text = StatusText(status);
+  if (status.state == BrokerState::kConnected) {
+    text = game.platform.NowMs() < link.note_until_ms ? link.note : waiting;
+  }
+  ShowRemoteStatus(game, text);
+}
+
+// A line that stands for `ms` (3 s unless said) in place of what the link waits for.
+constexpr std::int64_t kForever = INT64_MAX / 2;
+void Note(Game& game, const std::string& text, std::int64_t ms = 3000) {
+  if (game.remote_link) {
+    game.remote_link->note = text;
+    game.remote_link->note_until_ms = game.platform.NowMs() + ms;
+  }
+  ShowRemoteStatus(game, text);
 }
 
 void DropLink(Game& game) {
@@ -173,12 +216,12 @@ bool OpenLink(Game& game, Side side, const std::string& code) {
     setup.private_key = resume->private_key;
     setup.peer_key = resume->peer_key;
   } else if (!SystemRandomBytes(setup.private_key)) {
-    SayAndWaitForClick(game, "No random numbers from the system.");
+    SayAndWaitForClick(game, "No random numbers to be had.");
     return false;
   }
   CredentialsResult credentials = BrokerCredentialsFromEnvironment();
   if (!credentials.error.empty()) {
-    SayAndWaitForClick(game, "Broker login: " + credentials.error + ".");
+    SayAndWaitForClick(game, "The broker's login is not set.");
     return false;
   }
   BrokerOptions options;
@@ -189,7 +232,7 @@ bool OpenLink(Game& game, Side side, const std::string& code) {
   options.will_payload = RemoteSession::WillPayload(setup);
   BrokerConnectResult connected = ConnectToBroker(options, p.NowMs());
   if (!connected.connection) {
-    SayAndWaitForClick(game, "Broker: " + connected.error + ".");
+    SayAndWaitForClick(game, "The broker's address is wrong.");
     return false;
   }
   auto link = std::make_shared<RemoteLink>(game);
@@ -207,11 +250,11 @@ bool FirstConnectionFailed(Game& game) {
   if (link.ever_connected) return false;
   const BrokerStatus status = link.connection->Status();
   if (status.state == BrokerState::kRefused) {
-    SayAndWaitForClick(game, StatusText(status));
+    SayAndWaitForClick(game, "The broker refused the game.");
     return true;
   }
   if (status.state == BrokerState::kUnreachable && status.failures >= kFirstConnectAttempts) {
-    SayAndWaitForClick(game, "The broker cannot be reached (" + status.reason + ").");
+    SayAndWaitForClick(game, "The broker cannot be reached.");
     return true;
   }
   return false;
@@ -246,7 +289,7 @@ bool TakeGame(Game& game, const SessionEvent& event) {
 // Ends the link with the position kept, after a message that breaks the rules.
 void BrokenLink(Game& game) {
   game.remote_link->session->EndBroken();
-  SayAndWaitForClick(game, "The other player's program broke the rules. The game stops here.");
+  SayAndWaitForClick(game, "The other side broke the rules.");
   RemoveFileIfThere(kResumeFile);
   DropLink(game);
 }
@@ -255,13 +298,13 @@ void BrokenLink(Game& game) {
 bool ShowPassingEvent(Game& game, const SessionEvent& event) {
   switch (event.kind) {
     case SessionEvent::kGone:
-      ShowRemoteStatus(game, "The other player's connection is lost. Waiting for it...");
+      Note(game, "The other player is away. Waiting for it...");
       return true;
     case SessionEvent::kReturned:
-      ShowRemoteStatus(game, "The other player is back.");
+      Note(game, "The other player is back.");
       return true;
     case SessionEvent::kRefused:
-      ShowRemoteStatus(game, "A message that was not the game's was refused.");
+      Note(game, "A foreign message was refused.");
       return true;
     default:
       return false;
@@ -333,7 +376,7 @@ bool MeetingAwaited(Game& game, const std::string& waiting) {
           game.settings.game_in_progress = kTrue;
           WriteResumeFile(game);
           RemotePublishState(game);
-          ShowRemoteStatus(game, "The other player is here.");
+          Note(game, "The other player is here.");
           return true;
         case SessionEvent::kResumed:
           if (!TakeGame(game, event)) {
@@ -341,19 +384,18 @@ bool MeetingAwaited(Game& game, const std::string& waiting) {
             return false;
           }
           RemotePublishState(game);
-          ShowRemoteStatus(game, "The game goes on.");
+          Note(game, "The game goes on.");
           return true;
         case SessionEvent::kFull:
-          SayAndWaitForClick(game, "That game has two players already.");
+          SayAndWaitForClick(game, "That game has two players.");
           DropLink(game);
           return false;
         case SessionEvent::kVersionsDiffer:
-          SayAndWaitForClick(game, "The other player's program speaks another version.");
+          SayAndWaitForClick(game, "The versions differ.");
           DropLink(game);
           return false;
         case SessionEvent::kNoHost:
-          ShowRemoteStatus(game, "No game with this code yet. Waiting for its host...");
-          game.remote_link->status_shown = waiting;  // the connection line stays this one
+          Note(game, "No game with this code yet. Waiting for its host...", kForever);
           break;
         default:
           if (LinkEnded(game, event)) return false;
@@ -484,8 +526,8 @@ RemoteTurn RemoteMove(Game& game) {
     RemoteLink& link = *game.remote_link;
     RemoteSession& session = *link.session;
     ShowPlayBarHelp(game);
-    ShowConnection(game, session.BackPending() ? "Waiting for the other player's answer."
-                                               : "The other player's turn.");
+    ShowConnection(
+        game, session.BackPending() ? "Waiting for the answer..." : "The other player's turn.");
     if (ClickCounted(p)) {
       switch (ButtonHit(game)) {
         case 3:
@@ -531,7 +573,7 @@ RemoteTurn RemoteMove(Game& game) {
             ShowRemoteStatus(game, "");
             return {RemoteTurn::kTakenBack};
           }
-          ShowRemoteStatus(game, "The other player said no.");
+          Note(game, "The other player said no.");
           break;
         case SessionEvent::kBackAsked:
           // Its last turn and this side's reply after it.
@@ -581,7 +623,7 @@ std::optional<HumanTurn> RemoteTakeBack(Game& game) {
   }
   PeerAwaited(game, true);
   for (;;) {
-    ShowConnection(game, "Waiting for the other player's answer.");
+    ShowConnection(game, "Waiting for the answer...");
     ClickCounted(p);  // the clock and the help window answer; the bar waits for the answer
     ButtonHit(game);
     while (std::optional<SessionEvent> next = NextEvent(game)) {
@@ -591,7 +633,7 @@ std::optional<HumanTurn> RemoteTakeBack(Game& game) {
       if (event.kind == SessionEvent::kBackAnswered) {
         if (event.agreed) return TookBack(game);
         PeerAwaited(game, false);
-        ShowRemoteStatus(game, "The other player said no.");
+        Note(game, "The other player said no.");
         return std::nullopt;
       }
     }
