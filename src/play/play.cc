@@ -101,6 +101,9 @@ void PlayGame(Game& game) {
     game.history.index = 0;
     game.history.player1_first = game.turn_flag;
   }
+  // A replay left early keeps the board where it stopped; across a broker the game goes on
+  // where both sides are.
+  RemoteResync(game);
   // Not kept over a QUIT: a single forfeit before it no longer counts after CONT.
   int forfeit_count = 0;
   s.game_in_progress = kTrue;

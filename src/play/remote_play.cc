@@ -647,6 +647,17 @@ void RemoteTurnBegins(Game& game) {
 
 void RemotePlayerWaitedFor(Game& game) { PeerAwaited(game, false); }
 
+void RemoteResync(Game& game) {
+  if (!RemoteGameLinked(game)) return;
+  const int turn = game.remote_link->session->Turn();
+  if (game.history.index == turn) return;
+  std::optional<GameRecord> record = RecordOfGame(game);
+  int bad_turn = 0;
+  if (!record || turn > static_cast<int>(record->turns.size())) return;
+  record->played = turn;
+  if (ReplayRecord(*record, &bad_turn)) RestoreGame(game, *record);
+}
+
 void RemoteSendTurn(Game& game, CellRef move) {
   if (RemoteGameLinked(game)) game.remote_link->session->SendMove(move);
 }

@@ -49,6 +49,9 @@ std::optional<HumanTurn> RemoteTakeBack(Game& game);
 void RemoteTurnBegins(Game& game);
 void RemotePlayerWaitedFor(Game& game);
 
+// A linked game goes on at the turn both sides are at, wherever AGAIN left the board.
+void RemoteResync(Game& game);
+
 // After this side's turn: its move (kNoCell for none) to the other side.
 void RemoteSendTurn(Game& game, CellRef move);
 // After every turn recorded: the game's state to the broker, for a side that comes back.

@@ -15,6 +15,7 @@ std::optional<HumanTurn> RemoteDuringLocalTurn(Game&) { return std::nullopt; }
 std::optional<HumanTurn> RemoteTakeBack(Game&) { return std::nullopt; }
 void RemoteTurnBegins(Game&) {}
 void RemotePlayerWaitedFor(Game&) {}
+void RemoteResync(Game&) {}
 void RemoteSendTurn(Game&, CellRef) {}
 void RemotePublishState(Game&) {}
 void RemoteGameOver(Game&) {}
