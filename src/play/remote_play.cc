@@ -432,7 +432,10 @@ HumanTurn TookBack(Game& game) {
 // The other side asks to take back: the player answers in the question box.
 std::optional<HumanTurn> AnswerTakeBack(Game& game) {
   RemoteSession& session = *game.remote_link->session;
+  // The question waits for this side's player, the other side for its answer.
+  PeerAwaited(game, false);
   const bool yes = ConfirmBox(game, "Take back?") != kFalse;
+  PeerAwaited(game, true);
   if (!game.remote_link) return HumanTurn{HumanTurnEnd::kQuit};
   session.AnswerBack(yes);
   DrawPlayBar(game);

@@ -63,6 +63,47 @@ TEST_P(RemoteGame, BothSidesEndWithTheFilesOfTheSameGamePlayedLocally) {
   EXPECT_FALSE(guest.Has("QUORVINT.RMT"));
 }
 
+// The host takes its first move back after the guest's reply, the guest agrees, and the game is
+// played again from the start: both sides end as the local game in which BACK was clicked twice.
+TEST_P(RemoteGame, ATakeBackBothSidesAgreeOnIsMadeOnBoth) {
+  // One game type is enough: the first whose game begins with two moves.
+  if (GetParam() != GameType::kMultiLevel) GTEST_SKIP() << "one game type is enough";
+  ASSERT_NE(game_.turns[0], kNoCell);
+  ASSERT_NE(game_.turns[1], kNoCell);
+  auto click = [](const CellRef& m) {
+    return "click cell " + std::to_string(m.x) + " " + std::to_string(m.y) + " " + Button(m) + "\n";
+  };
+  // Inserted after the lines that open each script's game.
+  auto with = [](std::string script, const std::string& after, const std::string& extra) {
+    const std::size_t at = script.find(after);
+    EXPECT_NE(at, std::string::npos);
+    return script.insert(at + after.size(), extra);
+  };
+  const std::string started = "click button 1\nwait 200\n";
+  TestBroker broker("back");
+  ASSERT_TRUE(broker.Start());
+  Runner local(Dir("local"),
+               with(ScriptFor(game_, Role::kLocal, ""), started,
+                    "wait 300\n" + click(game_.turns[0]) + "wait 300\n" + click(game_.turns[1]) +
+                        "wait 300\nclick button 3\nwait 300\nclick button 3\n"));
+  Runner host(Dir("host"), with(ScriptFor(game_, Role::kHost, broker.Url()), started,
+                                "await\nwait 300\n" + click(game_.turns[0]) +
+                                    "await\nwait 300\nclick button 3\n"));
+  Runner guest(Dir("guest"), with(ScriptFor(game_, Role::kGuest, broker.Url()), "wait 300\n",
+                                  "await\nwait 300\n" + click(game_.turns[1]) +
+                                      "await\nwait 300\nclick button 5\n"));
+  local.Start();
+  host.Start();
+  guest.Start();
+  EXPECT_EQ(local.Wait(), 0);
+  EXPECT_EQ(host.Wait(), 0);
+  EXPECT_EQ(guest.Wait(), 0);
+  ExpectSameFiles(host, local);
+  ExpectSameFiles(guest, local);
+  EXPECT_EQ(host.File("log").find("await gave up"), std::string::npos);
+  EXPECT_EQ(guest.File("log").find("await gave up"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(EachGameType, RemoteGame,
                          ::testing::Values(GameType::kStandard, GameType::kMultiLevel,
                                            GameType::kThreeLevel));
