@@ -161,10 +161,15 @@ class Runner {
     posix_spawn_file_actions_destroy(&actions);
   }
   int Wait() {
-    int status = 0;
-    if (pid_ > 0) waitpid(pid_, &status, 0);
+    if (pid_ > 0) waitpid(pid_, &status_, 0);
     pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+  }
+  // True once the process has ended, without waiting for it: a test that serves a broker client
+  // of its own meanwhile cannot block in Wait(), which then gives the status.
+  bool Done() {
+    if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
+    return pid_ <= 0;
   }
   void Kill() {
     if (pid_ > 0) kill(pid_, SIGKILL);
@@ -178,6 +183,7 @@ class Runner {
  private:
   fs::path dir_;
   pid_t pid_ = -1;
+  int status_ = 0;
 };
 
 // The settings of a game of `type` in "2 Player remote" from the setup file, and the file.
