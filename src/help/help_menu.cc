@@ -28,6 +28,10 @@ constexpr int kFirstRow = 11, kLastRow = 39, kFirstColumn = 14, kLastColumn = 67
 // kStepPixels of vertical movement away from where it then reads.
 constexpr int kCentreX = 320, kCentreY = 240;
 constexpr int kStepPixels = 3;
+constexpr int kEscape = 27;
+
+bool IsMenuKey(int key) { return key == kKeyUp || key == kKeyDown || key == kEscape; }
+bool IsEscape(int key) { return key == kEscape; }
 
 // At 640x350 the same window stands eight text rows higher, so that all of it, pages included,
 // lies above the button bar (y 256 against the bar's 312); it is placed on whole text rows so
@@ -182,12 +186,25 @@ void RunHelpWindow(Platform& p, int shift) {
     }
     // A step past either end redraws all the same, and so puts the pointer back.
     selected = std::clamp(selected, 1, kHelpTopics);
-    if (!ClickCounted(p)) continue;
+    if (!ClickCounted(p, IsMenuKey)) {
+      // Up and Down step as the pointer does; Escape closes as CONTINUE WITH GAME does.
+      const int key = p.WaitingKey();
+      if (key == kNoKey) continue;
+      p.TakeWaitingKey();
+      if (key == kEscape) break;
+      selected = std::clamp(selected + (key == kKeyUp ? -1 : 1), 1, kHelpTopics);
+      redraw = true;
+      continue;
+    }
     if (selected == 1) break;
     ClearWindow(p, shift);
     ShowPage(p, selected, shift);
-    // The click that closes the page chooses nothing.
-    while (!ClickCounted(p)) {
+    // The click that closes the page chooses nothing; nor does Escape, which closes it too.
+    while (!ClickCounted(p, IsEscape)) {
+      if (p.WaitingKey() == kEscape) {
+        p.TakeWaitingKey();
+        break;
+      }
     }
     ClearWindow(p, shift);
     redraw = true;

@@ -60,8 +60,22 @@ struct PointerState {
 };
 
 // Key codes handed to the program: printable characters as typed, 8 Backspace, 13 Enter,
-// 27 Escape; kNoKey when nothing is waiting.
+// 27 Escape; kNoKey when nothing is waiting. The keys that type no text come above 255, where
+// neither a typed character nor a code page 437 code can be taken for one.
 inline constexpr int kNoKey = -1;
+inline constexpr int kKeyUp = 0x100;
+inline constexpr int kKeyDown = 0x101;
+inline constexpr int kKeyLeft = 0x102;
+inline constexpr int kKeyRight = 0x103;
+inline constexpr int kKeyShiftEnter = 0x104;
+inline constexpr int kKeyCtrlEnter = 0x105;
+// F1 to F12: FunctionKey(1) to FunctionKey(12).
+inline constexpr int kKeyF1 = 0x110;
+constexpr int FunctionKey(int n) { return kKeyF1 + n - 1; }
+// The function key's number, 1..12, or 0 for another key.
+constexpr int FunctionKeyNumber(int key) {
+  return key >= kKeyF1 && key < kKeyF1 + 12 ? key - kKeyF1 + 1 : 0;
+}
 
 class Backend {
  public:

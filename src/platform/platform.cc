@@ -286,8 +286,12 @@ void Platform::Pause(int seconds) {
     if (backend_.QuitRequested()) throw ProgramStop{ProgramStop::kCloseRequested};
     TakeInKeys();
     // The key stays in the buffer: demo mode, which spends its time in the flash of each move,
-    // ends on it; the next pause or line entry drops it.
-    if (!keys_.empty()) return;
+    // ends on it, and a replay stops on it; the next pause or line entry drops it, and so does
+    // a human turn (DropKeyThatEndedPause).
+    if (!keys_.empty()) {
+      front_key_ended_pause_ = true;
+      return;
+    }
     std::int64_t now = backend_.NowMs();
     if (ticks_end_it && now >= next_tick_ms_) {
       RunTickIfDue();
@@ -317,17 +321,34 @@ void Platform::TakeInKeys() {
 }
 
 std::string Platform::ReadKey() {
-  Step();
-  if (keys_.empty()) return "";
-  int key = keys_.front();
-  keys_.pop_front();
+  const int key = ReadKeyCode();
+  if (key == kNoKey) return "";
+  if (key > 0xFF) return std::string{'\0', static_cast<char>(key & 0xFF)};
   return std::string(1, static_cast<char>(key));
+}
+
+int Platform::ReadKeyCode() {
+  Step();
+  const int key = WaitingKey();
+  TakeWaitingKey();
+  return key;
+}
+
+void Platform::TakeWaitingKey() {
+  if (keys_.empty()) return;
+  keys_.pop_front();
+  front_key_ended_pause_ = false;
+}
+
+void Platform::DropKeyThatEndedPause() {
+  if (front_key_ended_pause_) TakeWaitingKey();
 }
 
 void Platform::FlushKeys() {
   while (backend_.TakeKey() != kNoKey) {
   }
   keys_.clear();
+  front_key_ended_pause_ = false;
 }
 
 void Platform::Randomize(double seed) {

@@ -116,7 +116,18 @@ class Platform {
   void Pause(int seconds);
   std::string TimeOfDay();
   double SecondsSinceMidnight() { return backend_.SecondsSinceMidnight(); }
-  std::string ReadKey();  // one character, or empty when no key is waiting
+  // One character, or empty when no key is waiting; a key that types no text (above 255) comes
+  // as two, a NUL and the code's low byte, as the PC's extended keys did.
+  std::string ReadKey();
+  int ReadKeyCode();  // the key's code, or kNoKey when none is waiting
+  // The key at the front of the buffer (kNoKey when none), and taking it. Neither is a step
+  // boundary: keys come in at the step boundaries of the reads of the mouse around them, so that
+  // a screen that reads keys as well samples the mouse exactly as before.
+  int WaitingKey() const { return keys_.empty() ? kNoKey : keys_.front(); }
+  void TakeWaitingKey();
+  // Drops the key that ended the last pause early, if it is still waiting: it has done its work,
+  // and a screen that reads keys after the pause must not act on it as well.
+  void DropKeyThatEndedPause();
   // Drops every key typed so far: a reader that starts with it takes only what is typed for it.
   void FlushKeys();
   void Beep() { backend_.Beep(); }
@@ -160,6 +171,7 @@ class Platform {
   // a buffer of its own, and a pasted line must arrive whole.
   std::deque<int> keys_;
   bool keys_unbounded_ = false;
+  bool front_key_ended_pause_ = false;
 
   // Clock event.
   enum class TickState { kDisabled, kEnabled, kHeld };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/key_names.h"
+
 namespace qv {
 
 RecordingBackend::RecordingBackend(Backend& inner, std::ostream& out, const std::string& title)
@@ -57,24 +59,7 @@ void RecordingBackend::Flush() {
   if (!out_) write_error_ = errno != 0 ? errno : EIO;
 }
 
-std::string RecordingBackend::KeyName(int key) {
-  switch (key) {
-    case 13:
-      return "Enter";
-    case 27:
-      return "Escape";
-    case 8:
-      return "Backspace";
-    case 9:
-      return "Tab";
-    case ' ':
-      return "Space";
-    default:
-      // '#' would start a comment in the script.
-      if (key > ' ' && key < 127 && key != '#') return std::string(1, static_cast<char>(key));
-      return {};
-  }
-}
+std::string RecordingBackend::KeyName(int key) { return qv::KeyName(key); }
 
 void RecordingBackend::Write(const std::string& command) {
   const std::int64_t now = inner_.NowMs();

@@ -376,13 +376,29 @@ void TerminalScreen::Key(int key) {
       vterm_keyboard_key(vt_, VTERM_KEY_TAB, VTERM_MOD_NONE);
       break;
     case 13:
+    case kKeyShiftEnter:
+    case kKeyCtrlEnter:
       vterm_keyboard_key(vt_, VTERM_KEY_ENTER, VTERM_MOD_NONE);
       break;
     case 27:
       vterm_keyboard_key(vt_, VTERM_KEY_ESCAPE, VTERM_MOD_NONE);
       break;
+    case kKeyUp:
+      vterm_keyboard_key(vt_, VTERM_KEY_UP, VTERM_MOD_NONE);
+      break;
+    case kKeyDown:
+      vterm_keyboard_key(vt_, VTERM_KEY_DOWN, VTERM_MOD_NONE);
+      break;
+    case kKeyLeft:
+      vterm_keyboard_key(vt_, VTERM_KEY_LEFT, VTERM_MOD_NONE);
+      break;
+    case kKeyRight:
+      vterm_keyboard_key(vt_, VTERM_KEY_RIGHT, VTERM_MOD_NONE);
+      break;
     default:
-      if (key > 0 && key < 0x110000) {
+      if (const int n = FunctionKeyNumber(key); n != 0) {
+        vterm_keyboard_key(vt_, static_cast<VTermKey>(VTERM_KEY_FUNCTION(n)), VTERM_MOD_NONE);
+      } else if (key > 0 && key <= 0xFF) {
         vterm_keyboard_unichar(vt_, static_cast<std::uint32_t>(key), VTERM_MOD_NONE);
       }
       break;
@@ -458,6 +474,7 @@ void Platform::RunShell() {
     if (ready) {
       for (int key : keys_) terminal.Key(key);
       keys_.clear();
+      front_key_ended_pause_ = false;
     }
     output.clear();
     bool open = shell.Pump(kPassWaitMs, output);

@@ -23,6 +23,19 @@ constexpr std::array<Button<Question>, 2> kQuestionButtons = {{
 }};
 constexpr ButtonBar<Question> kQuestionBar{MenuId::kMainMenu, kMenuHelp, kQuestionButtons};
 
+// The button a function key pressed, from the ClickCounted that took the key until ButtonHit
+// answers it or the next ClickCounted begins, so that a key that ended some other wait for a
+// click presses nothing later. Kept per platform: each runs a game of its own.
+struct KeyButton {
+  const Platform* platform = nullptr;
+  int button = 0;
+};
+thread_local KeyButton key_button;
+
+bool IsAnswerKey(int key) {
+  return key == 'y' || key == 'Y' || key == 'n' || key == 'N' || key == 27;
+}
+
 }  // namespace
 
 void DrawButton(Game& game, int n) {
@@ -35,6 +48,16 @@ void DrawButton(Game& game, int n) {
 }
 
 int ButtonHit(Game& game) {
+  if (key_button.platform == &game.platform && key_button.button != 0) {
+    const int button = key_button.button;
+    key_button = {};
+    if (button == 10 && game.open_help) game.open_help();
+    return button;
+  }
+  return ButtonUnderPointer(game);
+}
+
+int ButtonUnderPointer(Game& game) {
   Platform& p = game.platform;
   auto [x, y] = p.PointerPosition();
   int button = 0;
@@ -69,10 +92,25 @@ void ShowStatusHelpLine(Game& game, std::string_view text) {
   p.PrintText(line);
 }
 
-bool ClickCounted(Platform& platform) {
+bool IsClickKey(int key) {
+  return key == 13 || key == ' ' || key == kKeyShiftEnter || key == kKeyCtrlEnter;
+}
+
+bool ClickCounted(Platform& platform, OwnKeys own) {
   int right = platform.RightPresses();
   int left = platform.LeftPresses();
-  return right != 0 || left != 0;
+  key_button = {};
+  if (right != 0 || left != 0) return true;
+  for (int key = platform.WaitingKey(); key != kNoKey; key = platform.WaitingKey()) {
+    if (own != nullptr && own(key)) return false;
+    platform.TakeWaitingKey();
+    if (const int n = FunctionKeyNumber(key); n >= 1 && n <= 10) {
+      key_button = {&platform, n};
+      return true;
+    }
+    if (IsClickKey(key)) return true;
+  }
+  return false;
 }
 
 int ConfirmBox(Game& game, const std::string& question) {
@@ -88,9 +126,14 @@ int ConfirmBox(Game& game, const std::string& question) {
                  static_cast<int>(RoundHalfEven(40 - static_cast<double>(question.size()) / 2)));
     p.PrintText(question);
   }
-  while (!ClickCounted(p)) {
+  for (;;) {
+    if (ClickCounted(p, IsAnswerKey)) return ButtonHit(game) == 5 ? kTrue : kFalse;
+    const int key = p.WaitingKey();
+    if (key != kNoKey) {
+      p.TakeWaitingKey();
+      return key == 'y' || key == 'Y' ? kTrue : kFalse;
+    }
   }
-  return ButtonHit(game) == 5 ? kTrue : kFalse;
 }
 
 }  // namespace qv

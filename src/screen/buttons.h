@@ -75,6 +75,10 @@ struct ButtonBar {
 void DrawButton(Game& game, int n);
 // The button under the pointer, 0 for none; opens the help window while a button is held on the
 // clock (button 10).
+int ButtonUnderPointer(Game& game);
+// The button clicked: the one a function key pressed in the ClickCounted that counted the click
+// (F10 opens the help window, as a button held on the clock does), else the button under the
+// pointer as ButtonUnderPointer gives it.
 int ButtonHit(Game& game);
 // Draws one label; the first of a bar sets the yellow pen.
 void DrawLabel(Game& game, const ButtonFace& face, bool first);
@@ -83,14 +87,23 @@ void ShowStatusHelpLine(Game& game, std::string_view text);
 // Writes the help line of the button under the pointer.
 template <class Screen>
 void ShowStatusHelp(Game& game, const ButtonBar<Screen>& bar) {
-  ShowStatusHelpLine(game, bar.Help(ButtonHit(game)));
+  ShowStatusHelpLine(game, bar.Help(ButtonUnderPointer(game)));
 }
 
-// Asks a yes/no question on buttons 5 and 6; kTrue only for a click on YES.
+// Asks a yes/no question on buttons 5 and 6; kTrue only for a click on YES, F5 or Y (in either
+// case). N, Escape and F6 answer no, as a click anywhere but on YES does.
 int ConfirmBox(Game& game, const std::string& question);
 
-// One pass of the wait for a click that ends every menu's loop: true once either counter moved.
-bool ClickCounted(Platform& platform);
+// The keys that stand for a click of the left button where the pointer is: Enter and Space, and
+// Shift+Enter and Ctrl+Enter, the keyboard's right and both buttons.
+bool IsClickKey(int key);
+// Keys that a screen reads itself in a wait for a click.
+using OwnKeys = bool (*)(int key);
+// One pass of the wait for a click that ends every menu's loop: true once either counter moved,
+// or a waiting key stood for a click: F1 to F10 press the buttons 1 to 10 (ButtonHit then gives
+// that button), a click key clicks where the pointer is. Every other key is dropped, unless
+// `own` takes it: then it is left waiting, at the front, for the caller.
+bool ClickCounted(Platform& platform, OwnKeys own = nullptr);
 
 template <class Screen>
 void ButtonBar<Screen>::Draw(Game& game) const {

@@ -3,9 +3,9 @@
 namespace qv {
 namespace {
 
-constexpr char kBackspace = 8;
-constexpr char kEnter = 13;
-constexpr char kEscape = 27;
+constexpr int kBackspace = 8;
+constexpr int kEnter = 13;
+constexpr int kEscape = 27;
 
 }  // namespace
 
@@ -27,18 +27,22 @@ std::string LineEntry(Platform& platform, int max_length, std::string_view promp
     p.PrintText(std::string(limit + 1, ' '));
     p.LocateText(row, column);
     p.PrintText(text + kBlockCursor);
-    std::string key;
-    while (key.empty()) key = p.ReadKey();
-    if (key.size() == 1 && key[0] == kBackspace) {
+    int key = kNoKey;
+    while (key == kNoKey) key = p.ReadKeyCode();
+    if (key > 0xFF) {
+      // The arrows and the function keys type nothing, so they neither change the text nor
+      // beep as a full field does.
+      continue;
+    } else if (key == kBackspace) {
       if (!text.empty()) text.pop_back();
-    } else if (key.size() == 1 && key[0] == kEnter) {
+    } else if (key == kEnter) {
       return text;
-    } else if (key.size() == 1 && key[0] == kEscape) {
+    } else if (key == kEscape) {
       return {};
     } else if (text.size() >= limit) {
       p.Beep();
     } else {
-      text += key;
+      text += static_cast<char>(key);
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include "platform/files.h"
 #include "platform/guards.h"
+#include "screen/board_keys.h"
 #include "screen/board_screen.h"
 #include "screen/buttons.h"
 #include "screen/line_entry.h"
@@ -29,13 +30,21 @@ class Editor {
       p_.PrintNumber(edit_level_);
       Platform::Point at = p_.PointerPosition();
       const CellRef cell = PointerToCell(s_.screen_mode, at.x, at.y, edit_level_);
-      if (ClickCounted(p_) && kBar.Click(game_, *this) == Next::kLeave) return;
+      if (ClickCounted(p_, IsBoardKey) && kBar.Click(game_, *this) == Next::kLeave) return;
       ShowStatusHelp(game_, kBar);
       if (cell.x != 0) {
         UsePointerShape(p_, PointerShapeId::kBox);
         EditCell(cell);
       } else {
         UsePointerShape(p_, PointerShapeId::kCross);
+      }
+      // A key for the buttons clicks as they would: on a cell, on the bar.
+      if (const int buttons = TakeBoardKey(game_); buttons != 0) {
+        if (cell.x != 0) {
+          EditCellByKey(cell, buttons);
+        } else if (kBar.Click(game_, *this) == Next::kLeave) {
+          return;
+        }
       }
     }
   }
@@ -193,6 +202,13 @@ class Editor {
       game_.board.Set(cell, kPlayer2);
       RepaintPieces(game_);
     }
+  }
+
+  // As the buttons do once let go: the right puts player 1's piece, the left player 2's, both
+  // clear the cell.
+  void EditCellByKey(CellRef cell, int buttons) {
+    game_.board.Set(cell, buttons == 3 ? kEmpty : buttons == 2 ? kPlayer1 : kPlayer2);
+    RepaintPieces(game_);
   }
 
   // Waits for both buttons to be let go: the one still held after its partner would otherwise

@@ -19,4 +19,13 @@ struct CellCentrePixel {
 };
 CellCentrePixel CellCentre(int screen_mode, int x, int y);
 
+// The four steps of the arrow keys across the grid.
+enum class GridStep { kUp, kDown, kLeft, kRight };
+// The cell (level 0) one step from the one under the pointer: up and down the column, or left and
+// right to the nearer of the two cells beside it in the next column (of two as near, the one that
+// keeps to the same pair of rows, so that steps across go straight and come back the way they
+// went). A step off the grid stays on the cell. A pointer on no cell steps first onto the cell
+// nearest to it.
+CellRef CellToward(int screen_mode, int pointer_x, int pointer_y, GridStep step);
+
 }  // namespace qv

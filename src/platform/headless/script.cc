@@ -4,6 +4,9 @@
 #include <charconv>
 #include <sstream>
 
+#include "platform/backend.h"
+#include "platform/key_names.h"
+
 namespace qv {
 namespace {
 
@@ -31,24 +34,6 @@ bool ParseButtons(const std::string& word, bool& left, bool& right) {
   left = word == "left" || word == "both";
   right = word == "right" || word == "both";
   return left || right;
-}
-
-bool ParseKey(const std::string& word, int& key) {
-  static const struct {
-    const char* name;
-    int code;
-  } kNamed[] = {{"Enter", 13}, {"Escape", 27}, {"Backspace", 8}, {"Tab", 9}, {"Space", 32}};
-  for (const auto& k : kNamed) {
-    if (word == k.name) {
-      key = k.code;
-      return true;
-    }
-  }
-  if (word.size() == 1) {
-    key = static_cast<unsigned char>(word[0]);
-    return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -190,9 +175,11 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
       add_buttons(ScriptEvent::kRelease, left, right);
       now += 40;
     } else if (command == "key") {
-      int key = 0;
-      if (args.size() != 1 || !ParseKey(args[0], key)) {
-        return fail("key needs Enter, Escape, Backspace, Tab, Space or one character");
+      const int key = args.size() == 1 ? KeyByName(args[0]) : kNoKey;
+      if (key == kNoKey) {
+        return fail(
+            "key needs Enter, Escape, Backspace, Tab, Space, Up, Down, Left, Right, F1 to F12, "
+            "Shift+Enter, Ctrl+Enter or one character");
       }
       add(ScriptEvent::kKey).key = key;
     } else if (command == "type") {
