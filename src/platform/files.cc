@@ -445,6 +445,12 @@ std::string FindNameIgnoringCase(const std::string& name) {
   return prefix + *std::min_element(matches.begin(), matches.end(), LessIgnoringCase);
 }
 
+std::optional<std::int64_t> ModificationTime(const std::string& name) {
+  struct stat st;
+  if (!ValidName(name) || ::stat(name.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
 std::string UpperCaseName(const std::string& name) {
   std::string upper = name;
   for (std::size_t i = DirectoryPrefix(name).size(); i < upper.size(); ++i) {

@@ -65,6 +65,10 @@ bool MatchesPattern(std::string_view name, std::string_view pattern);
 // is neither.
 std::string FindNameIgnoringCase(const std::string& name);
 
+// When the file `name` (through a link) was last written, in nanoseconds since the epoch, so
+// that of two saves the newer can be told; nothing when there is no such file. Raises nothing.
+std::optional<std::int64_t> ModificationTime(const std::string& name);
+
 // `name` with the ASCII letters of its last part in upper case, as DOS wrote the names of new
 // files ("boards/mine.qbs" -> "boards/MINE.QBS").
 std::string UpperCaseName(const std::string& name);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/guards.h"
@@ -24,7 +25,7 @@ class GameMenuScreen {
       Next next = Next::kPoll;
       while (next == Next::kPoll) {
         do {
-          ShowStatusHelp(game_, Bar());
+          ShowHelpOrNotice();
         } while (!ClickCounted(p_));
         next = Bar().Click(game_, *this);
       }
@@ -39,6 +40,27 @@ class GameMenuScreen {
     p_.ClearTextWindow();
     TicksDisabled ticks(p_);
     Bar().Draw(game_);
+  }
+
+  // What LOAD and SAVE did stands on the status line while the pointer stays on the button it
+  // was on then; once it leaves, the help line follows the pointer again.
+  void ShowHelpOrNotice() {
+    const int under = ButtonHit(game_);
+    if (notice_.empty() || under != notice_button_) {
+      notice_.clear();
+      ShowStatusHelpLine(game_, Bar().Help(under));
+      return;
+    }
+    std::string line = notice_;
+    line.resize(80, ' ');
+    p_.SetTextColor(15);
+    p_.LocateText(s_.status_row, 1);
+    p_.PrintText(line);
+  }
+
+  void Notify(std::string text) {
+    notice_ = std::move(text);
+    notice_button_ = ButtonHit(game_);
   }
 
   const ButtonBar<GameMenuScreen>& Bar() const {
@@ -84,19 +106,29 @@ class GameMenuScreen {
     return Next::kRedraw;
   }
 
-  // The whole game to QUORVINT.GAM; as the play bar's SAVE, without a word unless it fails.
+  // The whole game to QUORVINT.GAM. A failure has been reported and is not called a save.
   Next Save() {
     SaveGameHistory(game_);
+    if (!IsSet(s_.error_flag))
+      Notify(std::string("Saved the whole game to ") + kGameHistoryFile + ".");
     return Next::kPoll;
   }
 
-  // QUORVINT.GAM, or else the position of SAVEGAME.QRV as the start of a new game. With neither
-  // there is nothing to load, and the click does nothing, as it always did.
+  // The newer of QUORVINT.GAM (the whole game) and SAVEGAME.QRV (a position, the start of a new
+  // game), by when each was written; QUORVINT.GAM when neither is newer.
   Next Load() {
-    std::string name = FindNameIgnoringCase(kGameHistoryFile);
-    const bool whole_game = !name.empty();
-    if (!whole_game) name = FindNameIgnoringCase(kSavedGameFile);
-    if (name.empty()) return Next::kPoll;
+    const std::string history_name = FindNameIgnoringCase(kGameHistoryFile);
+    const std::string saved_name = FindNameIgnoringCase(kSavedGameFile);
+    if (history_name.empty() && saved_name.empty()) {
+      Notify("No saved game.");
+      return Next::kPoll;
+    }
+    bool whole_game = !history_name.empty();
+    if (whole_game && !saved_name.empty()) {
+      whole_game =
+          ModificationTime(saved_name).value_or(0) <= ModificationTime(history_name).value_or(0);
+    }
+    const std::string& name = whole_game ? history_name : saved_name;
     if (IsSet(s_.game_in_progress) &&
         !ConfirmBox(game_, "Game in progress. Load the saved game anyway ?")) {
       return Next::kRedraw;
@@ -116,6 +148,10 @@ class GameMenuScreen {
       reading.game->layout_name = s_.layout_name;
     }
     RestoreGame(game_, *reading.game);
+    const std::size_t turns = reading.game->turns.size();
+    Notify("Loaded " + name + ", " +
+           (whole_game ? std::to_string(turns) + (turns == 1 ? " turn." : " turns.")
+                       : std::string("the position only.")));
     return Next::kRedraw;
   }
 
@@ -146,6 +182,8 @@ class GameMenuScreen {
   Game& game_;
   Platform& p_;
   Settings& s_;
+  std::string notice_;     // empty: the help line
+  int notice_button_ = 0;  // the button under the pointer when the notice was given
 };
 
 const std::array<Button<GameMenuScreen>, 6> GameMenuScreen::kButtons = {{

@@ -1,5 +1,7 @@
 #include "play/history.h"
 
+#include <algorithm>
+
 #include "board/rules.h"
 #include "platform/guards.h"
 #include "play/play.h"
@@ -24,14 +26,19 @@ std::optional<CellRef> NextRecordedMove(MoveHistory& h) {
   return h.moves[static_cast<std::size_t>(h.index++)];
 }
 
-bool TakeBackTurns(Game& game) {
-  const bool against_computer = game.settings.player_mode == PlayerMode::kPlayerVsComputer;
-  return TakeBackTo(game, game.history.index - (against_computer ? 2 : 1));
+namespace {
+
+// The turns that BACK takes back and FWD makes again: against the computer its reply and the
+// human's turn before it.
+int TurnsPerStep(const Game& game) {
+  return game.settings.player_mode == PlayerMode::kPlayerVsComputer ? 2 : 1;
 }
 
-bool TakeBackTo(Game& game, int target) {
+// The board, the side to move and the index those of the first `target` of the recorded turns,
+// which all stay recorded.
+bool RebuildTo(Game& game, int target) {
   MoveHistory& h = game.history;
-  if (target < 0 || target > h.index || h.index > h.count || h.index > MoveHistory::kCapacity) {
+  if (target < 0 || target > h.count || h.index > h.count || h.count > MoveHistory::kCapacity) {
     return false;
   }
   Board board;
@@ -49,9 +56,28 @@ bool TakeBackTo(Game& game, int target) {
   }
   game.board = board;
   game.turn_flag = flag;
-  h.index = h.count = target;
+  h.index = target;
   game.settings.tournament_conditions = kFalse;
   RepaintPieces(game);
+  return true;
+}
+
+}  // namespace
+
+bool TakeBackTurns(Game& game) {
+  const int target = game.history.index - TurnsPerStep(game);
+  return target <= game.history.index && RebuildTo(game, target);
+}
+
+bool RedoTurns(Game& game) {
+  const MoveHistory& h = game.history;
+  if (h.index < 0 || h.index >= h.count) return false;
+  return RebuildTo(game, std::min(h.count, h.index + TurnsPerStep(game)));
+}
+
+bool TakeBackTo(Game& game, int target) {
+  if (target > game.history.index || !RebuildTo(game, target)) return false;
+  game.history.count = target;
   return true;
 }
 

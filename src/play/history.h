@@ -20,12 +20,17 @@ std::optional<CellRef> NextRecordedMove(MoveHistory& history);
 // BACK: the game in memory taken back to the last turn of the human side to move before this
 // one (against the computer, over the computer's reply and the human's move before it; between
 // two players, the turn before), rebuilt from the start position as the replay does, repainted,
-// and Tournament Conditions are over. False, changing nothing, when there is no such turn.
+// and Tournament Conditions are over. False, changing nothing, when there is no such turn. The
+// turns taken back stay in the history (count above index) for FWD until a new turn is recorded.
 bool TakeBackTurns(Game& game);
 
+// FWD: the turns that BACK took back made again, as many as BACK takes (fewer when fewer are
+// kept), rebuilt and repainted as BACK does. False, changing nothing, when none are kept.
+bool RedoTurns(Game& game);
+
 // The game in memory taken back to its first `target` turns (remote play's take-back, which both
-// sides agree on), rebuilt and repainted as BACK does. False, changing nothing, when the history
-// has fewer turns or no longer replays.
+// sides agree on), rebuilt and repainted as BACK does, and the later turns dropped. False, changing
+// nothing, when the history has fewer turns or no longer replays.
 bool TakeBackTo(Game& game, int target);
 
 // Plays the recorded turns again from the start position, one move a second, until all are shown

@@ -9,6 +9,7 @@
 #include "play/history.h"
 #include "play/play.h"
 #include "play/remote_play.h"
+#include "screen/board_keys.h"
 #include "screen/board_screen.h"
 #include "screen/buttons.h"
 #include "view/pointer_map.h"
@@ -22,7 +23,7 @@ class HumanTurnScreen {
  public:
   explicit HumanTurnScreen(Game& game) : game_(game), p_(game.platform), s_(game.settings) {}
 
-  static const std::array<Button<HumanTurnScreen>, 6> kButtons;
+  static const std::array<Button<HumanTurnScreen>, 7> kButtons;
   static const ButtonBar<HumanTurnScreen> kBar;
 
   int HintShown() const { return hint_shown_; }
@@ -30,6 +31,7 @@ class HumanTurnScreen {
   HumanTurn Run() {
     if (!AnyLegalMove()) return {HumanTurnEnd::kNoLegalMove};
     RemotePlayerWaitedFor(game_);
+    p_.DropKeyThatEndedPause();
     s_.tick_count = 0;
     for (;;) {
       Platform::Point at = p_.PointerPosition();
@@ -39,7 +41,7 @@ class HumanTurnScreen {
       if (std::optional<HumanTurn> end = RemoteDuringLocalTurn(game_)) return *end;
       // The counters serve the command buttons only; a press on the board is answered by the
       // held states below.
-      if (ClickCounted(p_) && kBar.Click(game_, *this) == Next::kLeave) return turn_;
+      if (ClickCounted(p_, IsBoardKey) && kBar.Click(game_, *this) == Next::kLeave) return turn_;
       ShowStatusHelp(game_, kBar);
 
       if (gains.AnyLegal()) {
@@ -53,6 +55,11 @@ class HumanTurnScreen {
       } else {
         // A click where no level is legal does nothing at all.
         UsePointerShape(p_, PointerShapeId::kCross);
+      }
+      // A key for the buttons clicks as they would: on the board, on the bar.
+      if (const int buttons = TakeBoardKey(game_); buttons != 0) {
+        if (place.x == 0 && kBar.Click(game_, *this) == Next::kLeave) return turn_;
+        if (place.x != 0 && gains.AnyLegal() && TryMove(place, buttons)) return turn_;
       }
 
       if (s_.time_limit != 0) {
@@ -156,6 +163,17 @@ class HumanTurnScreen {
     return Next::kLeave;
   }
 
+  // With nothing taken back, a beep, and the turn goes on. Across the broker both sides would
+  // have to agree on it, which remote play has no message for: a beep as well.
+  Next Forward() {
+    if (RemoteGameLinked(game_) || !RedoTurns(game_)) {
+      p_.Beep();
+      return Next::kPoll;
+    }
+    turn_ = {HumanTurnEnd::kTakenBack};
+    return Next::kLeave;
+  }
+
   // The turn and its time go on.
   Next Save() {
     SaveGameFile(game_);
@@ -174,8 +192,9 @@ class HumanTurnScreen {
   int hint_shown_ = 0;  // the length of the hint's text on the status lines
 };
 
-// Button 4 is not drawn (the scores stand there) and still has its help.
-const std::array<Button<HumanTurnScreen>, 6> HumanTurnScreen::kButtons = {{
+// Buttons 4 and 5 are not drawn (the scores and remote play's messages stand there) and still
+// have their help.
+const std::array<Button<HumanTurnScreen>, 7> HumanTurnScreen::kButtons = {{
     {{1, true, 8,
       "U20R10BD10L5R5D10L10 BR15 R10L5U20L5R10 BD20BR10H5U15D15F5E5U15 BD20BR5 R5L5U10R5L5U10R5",
       "Forfeits your current move"},
@@ -188,6 +207,7 @@ const std::array<Button<HumanTurnScreen>, 6> HumanTurnScreen::kButtons = {{
       "Takes back the last move"},
      &HumanTurnScreen::Back},
     {{4, false, 0, {}, "Start's a new game. Erases the current game from memory"}, nullptr},
+    {{5, false, 0, {}, "Makes again the turns that BACK took back"}, &HumanTurnScreen::Forward},
     {{8, true, 456,
       "R8U10L8U10R8 BD20BR5 U20R10D10L10R10D10 BR10H5U15D15F5E5U15 BD20BR5 R8L8U10R8L8U10R8",
       "Saves the current condition of the game to disk"},

@@ -98,7 +98,8 @@ void PlayGame(Game& game) {
   Settings& s = game.settings;
   if (!IsSet(s.game_in_progress)) {
     game.turn_flag = !IsSet(s.first_mover);
-    game.history.index = 0;
+    // Nor are the last game's taken-back turns there for FWD to make again.
+    game.history.index = game.history.count = 0;
     game.history.player1_first = game.turn_flag;
   }
   // A replay left early keeps the board where it stopped; across a broker the game goes on
@@ -155,7 +156,8 @@ void PlayGame(Game& game) {
         RemotePlayerWaitedFor(game);
         return;
       }
-      // The position and the side to move are those of the earlier turn, which begins afresh.
+      // The position and the side to move are those of the turn taken back to (or made again up
+      // to), which begins afresh.
       if (turn.end == HumanTurnEnd::kTakenBack) {
         forfeit_count = 0;
         continue;

@@ -7,7 +7,7 @@
 namespace qv {
 
 // How a human turn ended. GIVE and an expired time limit pass the turn without a move; BACK
-// has taken turns back, and the side to move then has the turn.
+// has taken turns back (or FWD made them again), and the side to move then has the turn.
 enum class HumanTurnEnd { kMoved, kPassed, kNoLegalMove, kQuit, kTakenBack };
 
 struct HumanTurn {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -711,6 +712,26 @@ TEST_F(FilesTest, NamesAreFoundWhateverTheCaseOfTheirLetters) {
   EXPECT_EQ(FindNameIgnoringCase(Path("nodir/mine.qbs")), "");
   EXPECT_EQ(UpperCaseName("mine.qbs"), "MINE.QBS");
   EXPECT_EQ(UpperCaseName("saves/mine1.Qbs"), "saves/MINE1.QBS");
+  EXPECT_TRUE(TakeCodes().empty());
+}
+
+// Of two saves the newer is told by when each was written, a rewrite included, even within the
+// same second.
+TEST_F(FilesTest, ModificationTimeTellsTheNewerFile) {
+  WriteBytes(Path("old"), "a");
+  WriteBytes(Path("new"), "b");
+  const auto now = fs::file_time_type::clock::now();
+  fs::last_write_time(Path("old"), now - std::chrono::milliseconds(2500));
+  fs::last_write_time(Path("new"), now - std::chrono::milliseconds(2000));
+  ASSERT_TRUE(ModificationTime(Path("old")) && ModificationTime(Path("new")));
+  EXPECT_EQ(*ModificationTime(Path("new")) - *ModificationTime(Path("old")), 500'000'000);
+  TextOutput out(errors_);
+  ASSERT_TRUE(out.Open(Path("old")));
+  out.Print("c");
+  out.Close();
+  EXPECT_GT(*ModificationTime(Path("old")), *ModificationTime(Path("new")));
+  EXPECT_FALSE(ModificationTime(Path("none")));
+  EXPECT_FALSE(ModificationTime(""));
   EXPECT_TRUE(TakeCodes().empty());
 }
 

@@ -23,7 +23,8 @@ namespace qv {
 namespace {
 
 // BACK against the computer takes back two turns, between two players one; the position is
-// rebuilt from the start position as the turns were played.
+// rebuilt from the start position as the turns were played. FWD makes them again, as many at a
+// time, until a new turn drops them.
 class TakeBackTest : public HeadlessGameTest {
  protected:
   void Load(const GameRecord& r) {
@@ -47,7 +48,7 @@ TEST_F(TakeBackTest, WalksBackTurnByTurn) {
       EXPECT_TRUE(game_->board == earlier.board) << at;
       EXPECT_EQ(game_->turn_flag, earlier.turn_flag) << at;
       EXPECT_EQ(game_->history.index, at);
-      EXPECT_EQ(game_->history.count, at);
+      EXPECT_EQ(game_->history.count, 7);
     }
     EXPECT_FALSE(IsSet(game_->settings.tournament_conditions));
     // At the start nothing is left to take back, and nothing changes.
@@ -55,6 +56,24 @@ TEST_F(TakeBackTest, WalksBackTurnByTurn) {
     EXPECT_FALSE(TakeBackTurns(*game_));
     EXPECT_TRUE(game_->board == board);
     EXPECT_EQ(game_->history.index, at);
+
+    while (at < 7) {
+      ASSERT_TRUE(RedoTurns(*game_));
+      at = std::min(7, at + step);
+      GameRecord later = PlayedGame(GameType::kStandard, kFalse, 7, at);
+      EXPECT_TRUE(game_->board == later.board) << at;
+      EXPECT_EQ(game_->turn_flag, later.turn_flag) << at;
+      EXPECT_EQ(game_->history.index, at);
+    }
+    EXPECT_TRUE(game_->board == r.board);
+    EXPECT_FALSE(RedoTurns(*game_));
+    EXPECT_EQ(game_->history.index, 7);
+
+    // A turn made after BACK drops the turns that were taken back.
+    ASSERT_TRUE(TakeBackTurns(*game_));
+    RecordMove(game_->history, kNoCell);
+    EXPECT_EQ(game_->history.count, game_->history.index);
+    EXPECT_FALSE(RedoTurns(*game_));
   }
 }
 
@@ -247,7 +266,7 @@ TEST_F(GameMenuTest, AReplayStoppedPartWayIsLoadedWhereItStood) {
   // BACK between two players takes back one turn, from the position loaded.
   Session(std::string(kLoad) + kCont + kBack + kPlayBarQuit);
   EXPECT_EQ(game_->history.index, 4);
-  EXPECT_EQ(game_->history.count, 4);
+  EXPECT_EQ(game_->history.count, 8);
   EXPECT_TRUE(game_->board == PlayedGame(GameType::kStandard, kFalse, 8, 4).board);
 
   // AGAIN before any turn: the old game whole, as before the save.

@@ -1,9 +1,11 @@
 // Runs every scenario under tests/scenarios/NAME/: the script `script` through the headless
 // runner in a fresh directory, then compares the event log with expected/log and every other
 // file in expected/ with the file of the same name that the run produced (PNG files by their
-// pixels). QV_UPDATE_SCENARIOS=1 rewrites the expected files from the run instead.
+// pixels); the fixtures beside the script are copied into that directory first, as old as
+// `ages` says. QV_UPDATE_SCENARIOS=1 rewrites the expected files from the run instead.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,9 +25,19 @@ std::string RunScenario(const fs::path& dir, const fs::path& work, int& status) 
   fs::remove_all(work);
   fs::create_directories(work);
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.is_regular_file() && entry.path().filename() != "script") {
-      fs::copy_file(entry.path(), work / entry.path().filename());  // fixtures the run reads
+    const fs::path name = entry.path().filename();
+    if (entry.is_regular_file() && name != "script" && name != "ages") {
+      fs::copy_file(entry.path(), work / name);  // fixtures the run reads
     }
+  }
+  // A checkout gives every fixture the same age, so a scenario that depends on which file was
+  // written last names, in `ages`, each such fixture and how many minutes old its copy is.
+  std::ifstream ages(dir / "ages");
+  std::string name;
+  int minutes = 0;
+  while (ages >> name >> minutes) {
+    fs::last_write_time(work / name,
+                        fs::file_time_type::clock::now() - std::chrono::minutes(minutes));
   }
   std::string command =
       "cd '" + work.string() + "' && '" QV_HEADLESS "' '" + (dir / "script").string() + "' 2>&1";
