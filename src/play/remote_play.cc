@@ -114,6 +114,8 @@ void ShowRemoteStatus(Game& game, const std::string& text) {
 // The message (at most one line) shown until a click, then the status rows cleared.
 void SayAndWaitForClick(Game& game, const std::string& text) {
   Platform& p = game.platform;
+  // This side's player is waited for now, whatever was waited for before.
+  p.backend().NotePeerAwaited(false);
   p.Beep();
   std::string line = text;
   line.resize(std::max(kStatusWidth, text.size() + 1), ' ');
@@ -298,7 +300,8 @@ void BrokenLink(Game& game) {
 bool ShowPassingEvent(Game& game, const SessionEvent& event) {
   switch (event.kind) {
     case SessionEvent::kGone:
-      Note(game, "The other player is away. Waiting for it...");
+      // Until it is back: every message of its after this one says so first.
+      Note(game, "The other player is away. Waiting for it...", kForever);
       return true;
     case SessionEvent::kReturned:
       Note(game, "The other player is back.");

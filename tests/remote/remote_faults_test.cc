@@ -193,9 +193,8 @@ TEST_F(RemoteFaults, ASideKilledAndStartedAgainResumesAtTheTurnOfTheGame) {
   ExpectFilesOfTheLocalGame(*guest_);
 }
 
-// Fails: five seconds after the guest went the host's rows say "The other player's turn.": the
-// note that it waits for the guest stands three seconds only.
-TEST_F(RemoteFaults, DISABLED_WhileASideIsAwayTheOtherSaysSoUntilItIsBack) {
+// Five seconds after the guest went, the host's rows still say that it waits for it.
+TEST_F(RemoteFaults, WhileASideIsAwayTheOtherSaysSoUntilItIsBack) {
   ASSERT_NO_FATAL_FAILURE(KillTheGuestAndStartItAgain());
   EXPECT_NE(host_->File("still.txt").find("Waiting for it..."), std::string::npos)
       << host_->File("still.txt");
@@ -218,9 +217,9 @@ TEST_F(RemoteFaults, ASideThatQuitsLeavesTheOtherItsPositionToSave) {
   EXPECT_TRUE(reading.game->in_progress);
 }
 
-// Fails: the host's await holds for its full minute ("await gave up"): while the message waits
-// for this side's click the program still says that it waits for the other side.
-TEST_F(RemoteFaults, DISABLED_AnAwaitForTheSideThatQuitsEndsWithTheMessage) {
+// While the message waits for this side's click, the program no longer waits for the other side:
+// an await of the script ends there.
+TEST_F(RemoteFaults, AnAwaitForTheSideThatQuitsEndsWithTheMessage) {
   ASSERT_NO_FATAL_FAILURE(LeaveOnTheGuestsTurn3("await\nwait 300\n"));
   EXPECT_EQ(host_->File("log").find("await gave up"), std::string::npos);
   EXPECT_NE(host_->File("left.txt").find("The other player left the game."), std::string::npos)
