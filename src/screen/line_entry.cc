@@ -29,14 +29,15 @@ std::string LineEntry(Platform& platform, int max_length, std::string_view promp
     p.PrintText(text + kBlockCursor);
     int key = kNoKey;
     while (key == kNoKey) key = p.ReadKeyCode();
-    if (key > 0xFF) {
+    if (key == kEnter || key == kKeyShiftEnter || key == kKeyCtrlEnter) {
+      // Shift still held after a capital letter must not keep the field open.
+      return text;
+    } else if (key > 0xFF) {
       // The arrows and the function keys type nothing, so they neither change the text nor
       // beep as a full field does.
       continue;
     } else if (key == kBackspace) {
       if (!text.empty()) text.pop_back();
-    } else if (key == kEnter) {
-      return text;
     } else if (key == kEscape) {
       return {};
     } else if (text.size() >= limit) {

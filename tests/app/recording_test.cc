@@ -10,6 +10,7 @@
 
 #include "app/program.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/key_names.h"
 #include "platform/recording_backend.h"
 #include "scratch_directory.h"
 
@@ -122,9 +123,30 @@ TEST(RecordingKeyNames, AreThoseOfTheScriptsKeyCommand) {
   const struct {
     int key;
     const char* name;
-  } cases[] = {{13, "Enter"}, {27, "Escape"}, {8, "Backspace"}, {9, "Tab"}, {' ', "Space"},
-               {'a', "a"},    {'~', "~"},     {'#', ""},        {3, ""},    {0x81, ""}};
-  for (const auto& c : cases) EXPECT_EQ(RecordingBackend::KeyName(c.key), c.name) << c.key;
+  } cases[] = {{13, "Enter"},
+               {27, "Escape"},
+               {8, "Backspace"},
+               {9, "Tab"},
+               {' ', "Space"},
+               {'a', "a"},
+               {'~', "~"},
+               {'#', ""},
+               {3, ""},
+               {0x81, ""},
+               {kKeyUp, "Up"},
+               {kKeyRight, "Right"},
+               {FunctionKey(10), "F10"},
+               {FunctionKey(12), "F12"},
+               {kKeyShiftEnter, "Shift+Enter"},
+               {kKeyCtrlEnter, "Ctrl+Enter"},
+               {FunctionKey(13), ""}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(RecordingBackend::KeyName(c.key), c.name) << c.key;
+    // What the recorder writes, a script reads back as the same key.
+    if (*c.name != '\0') {
+      EXPECT_EQ(KeyByName(c.name), c.key) << c.name;
+    }
+  }
 }
 
 }  // namespace

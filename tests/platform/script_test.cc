@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/backend.h"
+
 namespace qv {
 namespace {
 
@@ -64,11 +66,36 @@ TEST(ScriptTest, NamedPlacesAreKeptForTheProgramToFind) {
   EXPECT_EQ(s.events[4].time - s.events[3].time, 20);
 }
 
+TEST(ScriptTest, KeysThatTypeNoTextHaveNames) {
+  const struct {
+    const char* name;
+    int key;
+  } cases[] = {{"Up", kKeyUp},
+               {"Down", kKeyDown},
+               {"Left", kKeyLeft},
+               {"Right", kKeyRight},
+               {"F1", FunctionKey(1)},
+               {"F9", FunctionKey(9)},
+               {"F10", FunctionKey(10)},
+               {"F12", FunctionKey(12)},
+               {"Shift+Enter", kKeyShiftEnter},
+               {"Ctrl+Enter", kKeyCtrlEnter},
+               {"F", 'F'}};
+  for (const auto& c : cases) {
+    Script s;
+    std::string error;
+    ASSERT_TRUE(ParseScript(std::string("key ") + c.name + "\n", s, error)) << error;
+    ASSERT_EQ(s.events.size(), 1u);
+    EXPECT_EQ(s.events[0].key, c.key) << c.name;
+  }
+}
+
 TEST(ScriptTest, UnreadableLinesAreNamed) {
   const char* bad[] = {
-      "frobnicate", "wait", "wait -1", "move 1", "click 1 2 middle", "key Home", "click button 0",
-      "click button 11", "click button", "move button", "click cell 7 9", "click cell 16 1",
-      "move cell 7", "click cell 7 10 up", "time 25:00:00", "display 13", "mouse maybe", "shot",
+      "frobnicate", "wait", "wait -1", "move 1", "click 1 2 middle", "key Home", "key F0",
+      "key F13", "key F1x", "key up", "key Shift+F1", "click button 0", "click button 11",
+      "click button", "move button", "click cell 7 9", "click cell 16 1", "move cell 7",
+      "click cell 7 10 up", "time 25:00:00", "display 13", "mouse maybe", "shot",
       // past the last virtual millisecond, alone or summed
       "wait 4611686018427387905", "wait 9223372036854775807", "wait 99999999999999999999"};
   for (const char* line : bad) {

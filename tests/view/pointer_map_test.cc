@@ -91,3 +91,63 @@ TEST(CellCentreTest, EveryCellsCentreMapsBackToIt) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(CellTowardTest, StepsAlongTheGridAndStopsAtItsEdges) {
+  const struct {
+    int from_x, from_y;
+    GridStep step;
+    int to_x, to_y;
+    const char* what;
+  } cases[] = {
+      {7, 8, GridStep::kUp, 7, 6, "up the column"},
+      {7, 8, GridStep::kDown, 7, 10, "down the column"},
+      {7, 8, GridStep::kRight, 8, 9, "right from an even row: down to the odd row of its pair"},
+      {8, 9, GridStep::kRight, 9, 8, "right from an odd row: up to the even row of its pair"},
+      {8, 9, GridStep::kLeft, 7, 8, "left comes back the way right went"},
+      {2, 1, GridStep::kUp, 2, 1, "nothing above the top row"},
+      {1, 18, GridStep::kDown, 1, 18, "nothing below (1, 18)"},
+      {1, 2, GridStep::kLeft, 1, 2, "nothing left of column 1"},
+      {15, 2, GridStep::kRight, 15, 2, "nothing right of column 15"},
+      {2, 1, GridStep::kRight, 3, 2, "from the top row only down"},
+      {1, 18, GridStep::kRight, 2, 19, "(1, 18) keeps its pair of rows"},
+      {2, 19, GridStep::kRight, 3, 18, "from the bottom row only up"},
+  };
+  for (int mode : {12, 9}) {
+    for (const auto& c : cases) {
+      const CellCentrePixel at = CellCentre(mode, c.from_x, c.from_y);
+      EXPECT_EQ(CellToward(mode, at.x, at.y, c.step), (CellRef{c.to_x, c.to_y, 0}))
+          << mode << ": " << c.what;
+    }
+  }
+}
+
+TEST(CellTowardTest, APointerOffTheCentreStepsToTheNearerCellAcross) {
+  // Three pixels below the middle of (7, 8): of (8, 7) and (8, 9) the lower is nearer.
+  const CellCentrePixel at = CellCentre(12, 7, 8);
+  EXPECT_EQ(CellToward(12, at.x, at.y + 3, GridStep::kRight), (CellRef{8, 9, 0}));
+  EXPECT_EQ(CellToward(12, at.x, at.y - 3, GridStep::kRight), (CellRef{8, 7, 0}));
+}
+
+TEST(CellTowardTest, APointerOnNoCellStepsOntoTheNearestWhateverTheArrow) {
+  const struct {
+    int mode, x, y;
+    int to_x, to_y;
+    const char* what;
+  } cases[] = {
+      {12, 320, 240, 8, 13, "the middle of the screen, between cells"},
+      {12, 320, 450, 8, 19, "over the button bar"},
+      {12, 0, 0, 1, 2, "the top left corner"},
+      {9, 639, 0, 15, 2, "the top right corner at 640x350"},
+  };
+  for (const auto& c : cases) {
+    for (GridStep step : {GridStep::kUp, GridStep::kDown, GridStep::kLeft, GridStep::kRight}) {
+      EXPECT_EQ(CellToward(c.mode, c.x, c.y, step), (CellRef{c.to_x, c.to_y, 0})) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qv

@@ -113,6 +113,25 @@ TEST(PointerInput, APlacedPointerShownWhileTheSystemPointerIsOutsideStaysPut) {
   EXPECT_EQ(Look(input), (Seen{300, 200, false, 0}));
 }
 
+TEST(PointerInput, APointerPlacedWhileShownStaysUntilTheSystemPointerMoves) {
+  PointerInput input = RestingOnA();
+  input.Shown(kA);
+  input.Placed(320, 240);
+  // The next picture shows it where it was put, not where the system pointer rests.
+  input.Shown(kA);
+  EXPECT_EQ(Look(input), (Seen{320, 240, false, 0}));
+  input.Moved(kB, 10);
+  EXPECT_EQ(Look(input), (Seen{300, 200, false, 0}));
+  // Hidden, it is placed as before: relative movements, and back to the system pointer once
+  // shown.
+  input.Hidden();
+  input.Placed(320, 240);
+  input.Moved({310, 200, true}, 20);
+  EXPECT_EQ(Look(input), (Seen{330, 240, false, 0}));
+  input.Shown(kC);
+  EXPECT_EQ(Look(input), (Seen{400, 50, false, 0}));
+}
+
 TEST(PointerInput, TheMiddleButtonIsBothButtonsTogether) {
   PointerInput input = RestingOnA();
   const PointerState& s = input.state();

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/backend.h"
+
 namespace qv {
 namespace {
 
@@ -27,6 +29,37 @@ TEST(TypedKeys, GivesAsciiAndCodePage437AndRefusesWhatItLacks) {
       {"\xC3z", {'z'}},        // a lead byte without its continuation
   };
   for (const Case& c : cases) EXPECT_THAT(TypedKeys(c.utf8), ElementsAreArray(c.keys)) << c.utf8;
+}
+
+TEST(ControlKeyCode, GivesTheProgramsCodesOfKeysThatTypeNoText) {
+  using K = ControlKey;
+  const struct {
+    ControlKey key;
+    int code;
+    const char* what;
+  } cases[] = {
+      {{K::kEnter}, 13, "Enter"},
+      {{K::kEnter, 0, true}, kKeyShiftEnter, "Shift+Enter"},
+      {{K::kEnter, 0, false, true}, kKeyCtrlEnter, "Ctrl+Enter"},
+      {{K::kEnter, 0, true, true}, kKeyCtrlEnter, "Ctrl+Shift+Enter: Ctrl's"},
+      {{K::kEscape}, 27, "Escape"},
+      {{K::kBackspace}, 8, "Backspace"},
+      {{K::kTab}, 9, "Tab"},
+      {{K::kUp}, kKeyUp, "Up"},
+      {{K::kDown, 0, true}, kKeyDown, "Shift+Down: the arrow"},
+      {{K::kLeft}, kKeyLeft, "Left"},
+      {{K::kRight}, kKeyRight, "Right"},
+      {{K::kF, 1}, FunctionKey(1), "F1"},
+      {{K::kF, 10}, FunctionKey(10), "F10"},
+      {{K::kF, 12}, FunctionKey(12), "F12"},
+      {{K::kF, 13}, kNoKey, "F13"},
+      {{K::kLetter, 2, false, true}, 3, "Ctrl+C"},
+      {{K::kLetter, 25, false, true}, 26, "Ctrl+Z"},
+      {{K::kLetter, 2}, kNoKey, "c comes as text"},
+      {{K::kLetter, 2, false, true, true}, kNoKey, "Ctrl+Alt+C"},
+      {{K::kOther}, kNoKey, "another key"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ControlKeyCode(c.key), c.code) << c.what;
 }
 
 }  // namespace

@@ -57,24 +57,48 @@ std::runtime_error SdlFailure(const char* what) {
 
 // The key codes the program knows that do not come as text: control characters never do.
 int KeyCode(SDL_Keycode sym, Uint16 mod) {
-  // Ctrl with a letter gives the control codes 1..26, as the PC keyboard did (the command shell
-  // needs Ctrl+C and Ctrl+D); such keys bring no typed text of their own.
-  if ((mod & KMOD_CTRL) && !(mod & KMOD_ALT) && sym >= SDLK_a && sym <= SDLK_z) {
-    return static_cast<int>(sym - SDLK_a) + 1;
+  ControlKey key;
+  key.shift = (mod & KMOD_SHIFT) != 0;
+  key.ctrl = (mod & KMOD_CTRL) != 0;
+  key.alt = (mod & KMOD_ALT) != 0;
+  if (sym >= SDLK_a && sym <= SDLK_z) {
+    key.name = ControlKey::kLetter;
+    key.number = static_cast<int>(sym - SDLK_a);
+  } else if (sym >= SDLK_F1 && sym <= SDLK_F12) {
+    key.name = ControlKey::kF;
+    key.number = static_cast<int>(sym - SDLK_F1) + 1;
+  } else {
+    switch (sym) {
+      case SDLK_BACKSPACE:
+        key.name = ControlKey::kBackspace;
+        break;
+      case SDLK_TAB:
+        key.name = ControlKey::kTab;
+        break;
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER:
+        key.name = ControlKey::kEnter;
+        break;
+      case SDLK_ESCAPE:
+        key.name = ControlKey::kEscape;
+        break;
+      case SDLK_UP:
+        key.name = ControlKey::kUp;
+        break;
+      case SDLK_DOWN:
+        key.name = ControlKey::kDown;
+        break;
+      case SDLK_LEFT:
+        key.name = ControlKey::kLeft;
+        break;
+      case SDLK_RIGHT:
+        key.name = ControlKey::kRight;
+        break;
+      default:
+        break;
+    }
   }
-  switch (sym) {
-    case SDLK_BACKSPACE:
-      return 8;
-    case SDLK_TAB:
-      return 9;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return 13;
-    case SDLK_ESCAPE:
-      return 27;
-    default:
-      return kNoKey;
-  }
+  return ControlKeyCode(key);
 }
 
 // ALSA's library writes every failed probe of a device to standard error, and SDL probes several
@@ -584,7 +608,11 @@ void SdlBackend::SetTitleNote(const std::string& note, std::int64_t until_ms) {
 
 void SdlBackend::Present(const Frame& frame) {
   if (!frame.pixels || frame.width <= 0 || frame.height <= 0 || DisplayGone()) return;
-  if (frame.pointer.visible) input_.Shown(SystemPointer());
+  if (frame.pointer.visible) {
+    input_.Shown(SystemPointer());
+  } else {
+    input_.Hidden();
+  }
   bool resized = frame.width != frame_w_ || frame.height != frame_h_;
   size_t count = static_cast<size_t>(frame.width) * frame.height;
   // The program presents whenever it drew, and it redraws the same things over and over (a

@@ -60,7 +60,7 @@ enum EventKind {
   kMoved = 1,     // x, y, 1 when over the picture (0 in the margin, clamped to it)
   kButton = 2,    // x, y, button (0 left, 2 right) * 2 + down
   kLeft = 3,      // the pointer left the canvas
-  kControl = 4,   // a key code: 8 Backspace, 13 Enter, 27 Escape
+  kControl = 4,   // a key code: 8 Backspace, 13 Enter, 27 Escape, or one above 255 (backend.h)
   kCharacter = 5  // a typed character's code point
 };
 constexpr int kEventSize = 4;
@@ -186,7 +186,11 @@ int WebBackend::TakeKey() {
 
 void WebBackend::Present(const Frame& frame) {
   if (!frame.pixels || frame.width <= 0 || frame.height <= 0) return;
-  if (frame.pointer.visible) input_.Shown(system_at_);
+  if (frame.pointer.visible) {
+    input_.Shown(system_at_);
+  } else {
+    input_.Hidden();
+  }
   if (frame.width != picture_.width() || frame.height != picture_.height()) {
     input_.Confine(frame.width, frame.height);
   }

@@ -112,10 +112,11 @@ void PointerInput::Polled(std::int64_t now_ms) {
 void PointerInput::Placed(int x, int y) {
   SetPosition(x, y);
   reads_since_change_ = 2;  // the program knows where it put it
-  relative_ = true;
+  relative_ = !shown_;
 }
 
 void PointerInput::Shown(std::optional<ScreenPoint> system_at) {
+  shown_ = true;
   if (!relative_) return;
   relative_ = false;
   if (system_at) MoveTo(*system_at);

@@ -1,5 +1,6 @@
 #include "platform/window/typed_keys.h"
 
+#include "platform/backend.h"
 #include "platform/cp437.h"
 
 namespace qv {
@@ -33,6 +34,34 @@ std::vector<int> TypedKeys(const char* utf8) {
     }
   }
   return keys;
+}
+
+int ControlKeyCode(const ControlKey& key) {
+  switch (key.name) {
+    case ControlKey::kLetter:
+      return key.ctrl && !key.alt && key.number >= 0 && key.number < 26 ? key.number + 1 : kNoKey;
+    case ControlKey::kBackspace:
+      return 8;
+    case ControlKey::kTab:
+      return 9;
+    case ControlKey::kEnter:
+      return key.ctrl ? kKeyCtrlEnter : key.shift ? kKeyShiftEnter : 13;
+    case ControlKey::kEscape:
+      return 27;
+    case ControlKey::kUp:
+      return kKeyUp;
+    case ControlKey::kDown:
+      return kKeyDown;
+    case ControlKey::kLeft:
+      return kKeyLeft;
+    case ControlKey::kRight:
+      return kKeyRight;
+    case ControlKey::kF:
+      return key.number >= 1 && key.number <= 12 ? FunctionKey(key.number) : kNoKey;
+    case ControlKey::kOther:
+      break;
+  }
+  return kNoKey;
 }
 
 }  // namespace qv
