@@ -58,15 +58,20 @@
     const ratio = window.devicePixelRatio || 1;
     const room_w = stage.clientWidth, room_h = stage.clientHeight;
     // Every picture is shown at 4:3, as the monitors of the time showed 640x350 as tall as
-    // 640x480; by a whole number of device pixels per screen pixel across where it fits.
-    let w = Math.min(room_w, room_h * 4 / 3);
-    const whole = Math.floor(w * ratio / 640);
-    if (whole >= 1) w = 640 * whole / ratio;
+    // 640x480; by a whole number of device pixels per screen pixel across where that fills
+    // three quarters of the room. Where it cannot (a phone's 390 px at three device pixels a
+    // pixel would show 213), the picture fills the room, scaled by the nearest neighbour.
+    const room = Math.floor(Math.min(room_w, room_h * 4 / 3) * ratio) / ratio;
+    const whole = 640 * Math.floor(room * ratio / 640) / ratio;
+    const w = whole >= room * 3 / 4 ? whole : room;
     canvas.style.width = w + 'px';
     canvas.style.height = (w * 3 / 4) + 'px';
   }
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
+  // The stage also changes without the window: the files panel opening below it, the page's
+  // text wrapping anew.
+  if (window.ResizeObserver) new ResizeObserver(layout).observe(stage);
 
   function present(bytes, x, y, w, h, width, height) {
     if (canvas.width !== width || canvas.height !== height) {
@@ -136,8 +141,9 @@
   const controls = { Enter: 13, Escape: 27, Backspace: 8 };
   document.addEventListener('keydown', function (e) {
     if (e.ctrlKey || e.metaKey || e.altKey) return;
-    const tag = e.target && e.target.tagName;
-    if (tag === 'INPUT' || tag === 'TEXTAREA' || (tag === 'BUTTON' && e.key === 'Enter')) return;
+    // The page's own controls keep their keys (Enter and Space open the files panel and press
+    // its buttons); the game gets those typed on the picture or on nothing in particular.
+    if (e.target && e.target.closest && e.target.closest('button, a, summary, input, textarea')) return;
     if (e.key in controls) {
       push(kControl, controls[e.key], 0, 0);
     } else if ([...e.key].length === 1) {
@@ -176,25 +182,122 @@
 
   // ---- the game's files ----
 
+  // IndexedDB keeps each file under its path, as IDBFS writes it. Every tab of the game has a
+  // copy of the directory in memory; a tab writes back only the files it wrote, renamed or
+  // removed since its last write, and tells the other tabs, which read those files anew. So a
+  // tab never removes or overwrites a file that another one saved (IDBFS's own syncfs would
+  // make the storage its whole copy).
+  let keeping = false;       // the storage works: false without IndexedDB, or when it failed
+  const changed = new Set(); // paths written here since the last write to the storage
+  let applying = false;      // a file is being taken from another tab: nothing to write back
   let syncing = false, again = false;
+  const tabs = window.BroadcastChannel ? new BroadcastChannel('quorvinta-files') : null;
 
-  // Writes what changed in the directory to IndexedDB; a request during a write makes one more.
+  function nameOf(path) { return path.slice(home.length + 1); }
+
+  function mark(path) {
+    if (applying || typeof path !== 'string') return;
+    const full = PATH.normalize(path.charAt(0) === '/' ? path : FS.cwd() + '/' + path);
+    if (full.startsWith(home + '/')) changed.add(full);
+  }
+
+  function sayNotKept(why) {
+    keeping = false;
+    document.getElementById('keeping').textContent =
+        'This browser keeps no files for this page (' + why + '): the game plays, but what it ' +
+        'saves is lost when the page closes. Download the files you want to keep.';
+  }
+
+  // Writes the files changed here to IndexedDB; a request during a write makes one more.
   function save() {
+    if (!keeping || changed.size === 0) {
+      listFiles();
+      return;
+    }
     if (syncing) {
       again = true;
       return;
     }
     syncing = true;
-    FS.syncfs(false, function (err) {
+    const paths = Array.from(changed);
+    changed.clear();
+    const failed = new Set();
+    const finish = function (err) {
       syncing = false;
-      if (err) console.warn('quorvinta: the files could not be kept', err);
+      if (err) {
+        console.warn('quorvinta: ' + paths.map(nameOf).join(', ') + ' could not be kept', err);
+        paths.forEach(function (p) { changed.add(p); });  // tried again with the next change
+      } else {
+        failed.forEach(function (p) { changed.add(p); });
+        if (tabs) tabs.postMessage(paths.filter(function (p) { return !failed.has(p); }));
+      }
       if (again) {
         again = false;
         save();
+      } else {
+        listFiles();
       }
-      listFiles();
+    };
+    IDBFS.getDB(home, function (err, db) {
+      if (err) return finish(err);
+      let store;
+      try {
+        const transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        transaction.oncomplete = function () { finish(null); };
+        transaction.onabort = function () { finish(transaction.error || 'aborted'); };
+        store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      } catch (e) {
+        return finish(e);
+      }
+      for (const path of paths) {
+        const done = function (err) {
+          if (!err) return;
+          failed.add(path);
+          console.warn('quorvinta: ' + nameOf(path) + ' could not be kept', err);
+        };
+        IDBFS.loadLocalEntry(path, function (err, entry) {
+          // A file no longer here was removed, or renamed to another name.
+          if (err) {
+            IDBFS.removeRemoteEntry(store, path, done);
+          } else if (FS.isFile(entry.mode)) {
+            IDBFS.storeRemoteEntry(store, path, entry, done);
+          }
+        });
+      }
     });
   }
+
+  // Another tab kept these paths: this tab's copies become the stored ones, but for those it
+  // has changed itself and not yet written.
+  function takeFromOtherTab(paths) {
+    if (!keeping) return;
+    IDBFS.getDB(home, function (err, db) {
+      if (err) return;
+      const store = db.transaction([IDBFS.DB_STORE_NAME], 'readonly')
+                        .objectStore(IDBFS.DB_STORE_NAME);
+      let left = paths.length;
+      for (const path of paths) {
+        IDBFS.loadRemoteEntry(store, path, function (err, entry) {
+          if (!err && !changed.has(path)) {
+            applying = true;
+            const told = function (err) {
+              if (err && err.errno !== 44) {  // ENOENT: removed here too
+                console.warn('quorvinta: ' + nameOf(path) + ' could not be read anew', err);
+              }
+            };
+            if (entry) {
+              IDBFS.storeLocalEntry(path, entry, told);
+            } else {
+              IDBFS.removeLocalEntry(path, told);
+            }
+            applying = false;
+          }
+          if (--left === 0) listFiles();
+        });
+      }
+    });
+  }
+  if (tabs) tabs.onmessage = function (e) { takeFromOtherTab(e.data); };
 
   // Every write of the program ends in a close, a rename or a removal: each is followed by a
   // write to the storage, so that a reload finds what the game saved.
@@ -203,17 +306,27 @@
     FS.close = function (stream) {
       const wrote = stream && (stream.flags & 3) !== 0;  // O_WRONLY or O_RDWR
       const result = close.apply(FS, arguments);
-      if (wrote) save();
+      if (wrote && !applying) {
+        mark(stream.path);
+        save();
+      }
       return result;
     };
-    FS.rename = function () {
+    FS.rename = function (from, to) {
       const result = rename.apply(FS, arguments);
-      save();
+      if (!applying) {
+        mark(from);
+        mark(to);
+        save();
+      }
       return result;
     };
-    FS.unlink = function () {
+    FS.unlink = function (path) {
       const result = unlink.apply(FS, arguments);
-      save();
+      if (!applying) {
+        mark(path);
+        save();
+      }
       return result;
     };
   }
@@ -229,7 +342,14 @@
   }
 
   function download(name) {
-    const blob = new Blob([FS.readFile(home + '/' + name)], { type: 'application/octet-stream' });
+    let bytes;
+    try {
+      bytes = FS.readFile(home + '/' + name);
+    } catch (e) {
+      console.warn('quorvinta: ' + name + ' could not be read for the download', e);
+      return;
+    }
+    const blob = new Blob([bytes], { type: 'application/octet-stream' });
     const a = document.createElement('a');
     a.href = URL.createObjectURL(blob);
     a.download = name;
@@ -261,12 +381,20 @@
     fileNames().forEach(function (name, i) { setTimeout(function () { download(name); }, i * 300); });
   });
 
-  document.getElementById('upload').addEventListener('change', async function (e) {
+  const upload = document.getElementById('upload');
+  document.getElementById('upload-button').addEventListener('click', function () {
+    upload.click();
+  });
+  upload.addEventListener('change', async function (e) {
     for (const file of e.target.files) {
       // The game opens bare names in its own directory: a name is taken as it ends.
       const name = file.name.split(/[\\/]/).pop();
       if (!name || name === '.' || name === '..') continue;
-      FS.writeFile(home + '/' + name, new Uint8Array(await file.arrayBuffer()));
+      try {
+        FS.writeFile(home + '/' + name, new Uint8Array(await file.arrayBuffer()));
+      } catch (err) {
+        console.warn('quorvinta: ' + name + ' could not be uploaded', err);
+      }
     }
     e.target.value = '';
     save();
@@ -290,16 +418,38 @@
   const offered = (params.get('display') || '12 9').split(/[\s,]+/);
   const lines = [];
 
+  // A program that cannot start says so on the page, not only in the console.
+  let failed = false, started = false;
+  function fail(text, detail) {
+    if (failed) return;
+    failed = true;
+    const box = document.getElementById('failure');
+    box.textContent = text;
+    box.style.display = 'flex';
+    console.error('quorvinta: ' + text, detail === undefined ? '' : detail);
+  }
+
   window.Module = {
     canvas: canvas,
     preRun: [function () {
       FS.mkdir(home);
+      watchFiles();
+      if (!window.indexedDB) {
+        FS.chdir(home);
+        sayNotKept('it has no IndexedDB');
+        listFiles();
+        return;
+      }
       FS.mount(IDBFS, {}, home);
       FS.chdir(home);
       addRunDependency('quorvinta-files');
       FS.syncfs(true, function (err) {
-        if (err) console.warn('quorvinta: the kept files could not be read', err);
-        watchFiles();
+        if (err) {
+          console.warn('quorvinta: the kept files could not be read', err);
+          sayNotKept('its storage failed');
+        } else {
+          keeping = true;
+        }
         listFiles();
         removeRunDependency('quorvinta-files');
       });
@@ -311,6 +461,13 @@
       if (lines.length > 100) lines.shift();
     },
     printErr: function (text) { console.warn(text); },
+    onRuntimeInitialized: function () { started = true; },
+    // Before the start: quorvinta.wasm missing, damaged or refused.
+    onAbort: function (what) {
+      fail(started ? 'Quorvinta stopped on an error. Reload the page to play again.'
+                   : 'Quorvinta could not start: its program, quorvinta.wasm, could not be ' +
+                     'loaded. Reload the page to try again.', what);
+    },
     qv: {
       events: events,
       lines: lines,
@@ -326,4 +483,18 @@
   };
   layout();
   canvas.focus();
+
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    fail('Quorvinta cannot run in this browser: it needs WebAssembly, which the browser does ' +
+         'not offer (or has turned off).');
+    return;
+  }
+  const program = document.createElement('script');
+  program.src = 'quorvinta.js';
+  program.async = true;
+  program.onerror = function () {
+    fail('Quorvinta could not start: its program, quorvinta.js, could not be loaded. Reload ' +
+         'the page to try again.');
+  };
+  document.body.appendChild(program);
 })();

@@ -6,12 +6,13 @@
 // picture.
 //
 // usage: node browser_test.js --site DIR --runner quorvinta-headless --places resolve_places
-//        --chromium PATH
+//        --chromium PATH [--only REGEX]
 'use strict';
 
 const assert = require('node:assert');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
+const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
@@ -228,6 +229,8 @@ async function openGame(page, url, script) {
 
 const results = { passed: 0, failed: 0 };
 async function check(name, body) {
+  // --only REGEX runs the cases whose names it matches.
+  if (options.only && !new RegExp(options.only).test(name)) return;
   try {
     await body();
     results.passed++;
@@ -238,21 +241,56 @@ async function check(name, body) {
   }
 }
 
-async function main() {
+// scripts/serve-web on a free port of the loopback for `site`; stopped by its pid.
+const servers = [];
+async function serve(site) {
   const server = childProcess.spawn('python3', [path.join(__dirname, '../../scripts/serve-web'),
-                                               options.site, '0'],
+                                               site, '0'],
                                     { stdio: ['ignore', 'pipe', 'inherit'] });
-  const url = await new Promise((resolve, reject) => {
+  servers.push(server);
+  return new Promise((resolve, reject) => {
     server.stdout.once('data', (d) => resolve(String(d).trim().replace(/^Quorvinta: /, '')));
     server.once('exit', () => reject(new Error('the server did not start')));
   });
+}
+
+// A copy of the site in `work`, `change` done to it.
+function siteCopy(name, change) {
+  const dir = path.join(work, name);
+  fs.mkdirSync(dir);
+  for (const f of ['index.html', 'page.js', 'quorvinta.js', 'quorvinta.wasm', 'favicon.png']) {
+    fs.copyFileSync(path.join(options.site, f), path.join(dir, f));
+  }
+  change(dir);
+  return dir;
+}
+
+// An HTTP answer as it comes, not decoded: status, headers, body.
+function fetchRaw(url, headers = {}) {
+  return new Promise((resolve, reject) => {
+    http.get(url, { headers }, (response) => {
+      const parts = [];
+      response.on('data', (d) => parts.push(d));
+      response.on('end', () => resolve({ status: response.statusCode, headers: response.headers,
+                                         body: Buffer.concat(parts) }));
+    }).on('error', reject);
+  });
+}
+
+const fileNamesListed = (page) => page.evaluate(
+    () => Array.from(document.querySelectorAll('#file-list a'), (a) => a.textContent));
+
+async function main() {
+  const url = await serve(options.site);
   const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
                 '--disable-features=Translate,OptimizationHints,MediaRouter'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await chromium.launch({ executablePath: options.chromium, headless: true, args });
   const errors = [];
-  const newPage = async (hasTouch = false) => {
-    const context = await browser.newContext({ viewport: { width: 900, height: 700 }, hasTouch });
+  const newPage = async (hasTouch = false, context = null) => {
+    if (!context) {
+      context = await browser.newContext({ viewport: { width: 900, height: 700 }, hasTouch });
+    }
     const page = await context.newPage();
     page.on('pageerror', (e) => errors.push(e.message));
     // Each beep is one oscillator of the page's audio.
@@ -361,12 +399,243 @@ async function main() {
       await page.context().close();
     });
 
+    await check('two tabs keep each other\'s files: each writes back only the files it changed',
+                async () => {
+      const context = await browser.newContext({ viewport: { width: 900, height: 700 } });
+      const one = await newPage(false, context), two = await newPage(false, context);
+      for (const page of [one, two]) await openGame(page, url, 'args x\n');
+      const upload = (page, name, text) => page.setInputFiles('#upload', {
+        name, mimeType: 'application/octet-stream', buffer: Buffer.from(text) });
+      const content = (page, name) => page.evaluate((n) => {
+        try {
+          return FS.readFile('/quorvinta/' + n, { encoding: 'utf8' });
+        } catch (e) {
+          return null;
+        }
+      }, name);
+      const shows = async (page, name, text) => {
+        for (let tries = 0; tries < 100 && await content(page, name) !== text; tries++) {
+          await pause(50);
+        }
+        assert.strictEqual(await content(page, name), text, name);
+      };
+      await upload(one, 'SHARED.QBS', 'first');
+      await shows(two, 'SHARED.QBS', 'first');
+      // The second tab's copy of SHARED.QBS may still be the first when it keeps its own file.
+      await upload(one, 'ONE.QBS', 'one');
+      await upload(one, 'SHARED.QBS', 'second');
+      await upload(two, 'TWO.QBS', 'two');
+      await shows(two, 'ONE.QBS', 'one');
+      await shows(two, 'SHARED.QBS', 'second');
+      await shows(one, 'TWO.QBS', 'two');
+      const three = await newPage(false, context);
+      await openGame(three, url, 'args x\n');
+      for (const [name, text] of [['ONE.QBS', 'one'], ['TWO.QBS', 'two'], ['SHARED.QBS', 'second']]) {
+        assert.strictEqual(await content(three, name), text, name);
+      }
+      const listed = await fileNamesListed(three);
+      for (const name of ['ONE.QBS', 'SHARED.QBS', 'TWO.QBS']) assert.ok(listed.includes(name), name);
+      await context.close();
+    });
+
+    // The picture's own colours, as a screenshot of it shows them: a picture scaled by the
+    // nearest neighbour has no other.
+    const foreignColours = async (page) => {
+      const c = await canvasState(page);
+      const shot = await page.screenshot({ clip: { x: c.left + 1, y: c.top + 1, width: c.w - 2,
+                                                   height: c.h - 2 } });
+      return page.evaluate(async ({ png, colors }) => {
+        const image = new Image();
+        image.src = 'data:image/png;base64,' + png;
+        await image.decode();
+        const canvas = new OffscreenCanvas(image.width, image.height);
+        const g = canvas.getContext('2d');
+        g.drawImage(image, 0, 0);
+        const data = g.getImageData(0, 0, image.width, image.height).data;
+        const known = new Set(colors);
+        let foreign = 0;
+        for (let i = 0; i < data.length; i += 4) {
+          if (!known.has((data[i] << 16) | (data[i + 1] << 8) | data[i + 2])) foreign++;
+        }
+        return foreign;
+      }, { png: shot.toString('base64'), colors: palette });
+    };
+
+    for (const [held, width, height] of [['upright', 390, 844], ['on its side', 844, 390]]) {
+      await check(`a phone held ${held}: the picture fills the screen at 4:3, crisp, the page's ` +
+                  'text steps aside, its buttons take a finger', async () => {
+        const context = await browser.newContext({ viewport: { width, height },
+                                                   deviceScaleFactor: 3, isMobile: true,
+                                                   hasTouch: true });
+        const page = await newPage(true, context);
+        await openGame(page, url, 'args x\n');
+        const c = await canvasState(page);
+        assert.ok(Math.abs(c.w / c.h - 4 / 3) < 0.01, `the picture is ${c.w}x${c.h}`);
+        const filled = width < height ? c.w / width : c.h / height;
+        assert.ok(filled >= 0.8, `the picture is ${c.w}x${c.h} on a ${width}x${height} screen`);
+        const page_ = await page.evaluate(() => {
+          const shown = (e) => e.getClientRects().length > 0;
+          return {
+            header: document.querySelector('header').getBoundingClientRect().height,
+            small: Array.from(document.querySelectorAll('button, summary')).filter(shown)
+                .map((e) => [e.textContent.trim(), e.getBoundingClientRect().height])
+                .filter(([, h]) => h < 44),
+          };
+        });
+        if (width < height) assert.ok(page_.header <= 0.1 * height, `header ${page_.header} px`);
+        assert.deepStrictEqual(page_.small, [], 'controls less than 44 px high');
+        assert.strictEqual(await foreignColours(page), 0, 'pixels of colours not in the picture');
+        await context.close();
+      });
+    }
+
+    await check('the picture follows its box when the files panel opens and closes', async () => {
+      const page = await newPage();
+      await openGame(page, url, 'args x\n');
+      await page.setInputFiles('#upload', Array.from({ length: 30 }, (_, i) => ({
+        name: `F${i}.QBS`, mimeType: 'application/octet-stream', buffer: Buffer.from('x') })));
+      await page.waitForFunction(() => document.getElementById('file-list').textContent
+                                           .includes('F29.QBS'));
+      const before = await canvasState(page);
+      // With no resize of the window, the picture takes its box's new size, inside it.
+      const follows = (opened) => page.waitForFunction(({ opened, height }) => {
+        const c = document.getElementById('screen').getBoundingClientRect();
+        const s = document.getElementById('stage').getBoundingClientRect();
+        return c.top >= s.top - 0.5 && c.bottom <= s.bottom + 0.5 &&
+               Math.abs((c.top + c.bottom) / 2 - (s.top + s.bottom) / 2) < 1 &&
+               (opened ? c.height < height : c.height === height);
+      }, { opened, height: before.h }, { timeout: 2000 });
+      await page.click('#files summary');
+      await follows(true);
+      await page.click('#files summary');
+      await follows(false);
+      assert.deepStrictEqual(await canvasState(page), before);
+      await page.context().close();
+    });
+
+    await check('the files panel and its buttons work from the keyboard; the picture shows its ' +
+                'focus', async () => {
+      const page = await newPage();
+      // Listened for from the start: the browser is told to hand file choosers over only then.
+      const choosers = [];
+      page.on('filechooser', (c) => choosers.push(c));
+      await openGame(page, url, 'args x\n');
+      const focused = () => page.evaluate(() => document.activeElement.id ||
+                                                document.activeElement.tagName);
+      assert.strictEqual(await focused(), 'screen');
+      await page.keyboard.press('Tab');
+      assert.strictEqual(await focused(), 'SUMMARY');
+      await page.keyboard.press('Enter');
+      assert.ok(await page.evaluate(() => document.getElementById('files').open), 'the panel opens');
+      // Past the files' links (the game has written its settings by now).
+      const links = await page.evaluate(() => document.querySelectorAll('#file-list a').length);
+      for (let i = 0; i <= links; i++) await page.keyboard.press('Tab');
+      assert.strictEqual(await focused(), 'download-all');
+      await page.keyboard.press('Tab');
+      assert.strictEqual(await focused(), 'upload-button');
+      await page.keyboard.press('Enter');
+      for (let tries = 0; tries < 40 && choosers.length === 0; tries++) await pause(50);
+      assert.strictEqual(choosers.length, 1, 'Enter on "Upload files" opens a file chooser');
+      for (let i = 0; i < links + 3; i++) await page.keyboard.press('Shift+Tab');
+      assert.strictEqual(await focused(), 'screen');
+      assert.notStrictEqual(await page.evaluate(
+          () => getComputedStyle(document.getElementById('screen')).outlineStyle), 'none');
+      await page.context().close();
+    });
+
+    await check('a file the page cannot take is named in the console', async () => {
+      const page = await newPage();
+      const said = [];
+      page.on('console', (m) => said.push(m.text()));
+      await openGame(page, url, 'args x\n');
+      // A directory stands where the file would go.
+      await page.evaluate(() => FS.mkdir('/quorvinta/BOARDS'));
+      await page.setInputFiles('#upload', { name: 'BOARDS', mimeType: 'application/octet-stream',
+                                            buffer: Buffer.from('x') });
+      for (let tries = 0; tries < 50 && !said.some((t) => /BOARDS/.test(t)); tries++) {
+        await pause(50);
+      }
+      assert.ok(said.some((t) => /^quorvinta: BOARDS could not be uploaded/.test(t)),
+                said.join('\n'));
+      await page.context().close();
+    });
+
+    const noWasm = siteCopy('no-wasm', (d) => fs.rmSync(path.join(d, 'quorvinta.wasm')));
+    const shortWasm = siteCopy('short-wasm',
+                               (d) => fs.truncateSync(path.join(d, 'quorvinta.wasm'), 4096));
+    const noJs = siteCopy('no-js', (d) => fs.rmSync(path.join(d, 'quorvinta.js')));
+    for (const [what, site, init, message] of [
+      ['quorvinta.wasm is missing', noWasm, null, /quorvinta\.wasm, could not be loaded/],
+      ['quorvinta.wasm is cut short', shortWasm, null, /quorvinta\.wasm, could not be loaded/],
+      ['quorvinta.js is missing', noJs, null, /quorvinta\.js, could not be loaded/],
+      ['the browser has no WebAssembly', options.site, () => { delete window.WebAssembly; },
+       /needs WebAssembly/],
+    ]) {
+      await check(`the page says so when ${what}`, async () => {
+        const context = await browser.newContext({ viewport: { width: 900, height: 700 } });
+        const page = await context.newPage();
+        if (init) await page.addInitScript(init);
+        await page.goto((site === options.site ? url : await serve(site)) + '?args=x');
+        const failure = page.locator('#failure');
+        await failure.waitFor({ state: 'visible', timeout: 10000 });
+        assert.match(await failure.innerText(), message);
+        await context.close();
+      });
+    }
+
+    await check('without IndexedDB the game plays and the page says its files are not kept',
+                async () => {
+      const page = await newPage();
+      await page.addInitScript(() => { delete window.indexedDB; });
+      await openGame(page, url, 'args x\n');
+      assert.match(await page.locator('#keeping').innerText(), /keeps no files/);
+      await page.setInputFiles('#upload', { name: 'MINE.QBS', mimeType: 'application/octet-stream',
+                                            buffer: Buffer.from('x') });
+      await page.waitForFunction(() => document.getElementById('file-list').textContent
+                                           .includes('MINE.QBS'));
+      await page.context().close();
+    });
+
+    await check('without JavaScript the page says the game needs it', async () => {
+      const context = await browser.newContext({ javaScriptEnabled: false });
+      const page = await context.newPage();
+      await page.goto(url);
+      const note = page.locator('noscript .failure');
+      assert.ok(await note.isVisible(), 'the note is shown');
+      assert.match(await note.innerText(), /^Quorvinta needs JavaScript/);
+      await context.close();
+    });
+
+    await check('the server answers with the site\'s files alone, compressed where the client ' +
+                'takes it', async () => {
+      for (const [file, status, type] of [
+        ['', 200, 'text/html; charset=utf-8'], ['index.html', 200, 'text/html; charset=utf-8'],
+        ['page.js', 200, 'text/javascript; charset=utf-8'],
+        ['quorvinta.js', 200, 'text/javascript; charset=utf-8'],
+        ['quorvinta.wasm', 200, 'application/wasm'], ['favicon.png', 200, 'image/png'],
+        ['?args=x', 200, 'text/html; charset=utf-8'],
+        ['CMakeCache.txt', 404], ['src/', 404], ['CMakeFiles/', 404], ['page.js/', 404],
+      ]) {
+        const answer = await fetchRaw(url + file);
+        assert.strictEqual(answer.status, status, file);
+        if (type) assert.strictEqual(answer.headers['content-type'], type, file);
+      }
+      const wasm = fs.readFileSync(path.join(options.site, 'quorvinta.wasm'));
+      const plain = await fetchRaw(url + 'quorvinta.wasm', { 'Accept-Encoding': 'identity' });
+      assert.strictEqual(plain.headers['content-encoding'], undefined);
+      assert.ok(plain.body.equals(wasm), 'the program as it is');
+      const packed = await fetchRaw(url + 'quorvinta.wasm', { 'Accept-Encoding': 'br, gzip' });
+      assert.strictEqual(packed.headers['content-encoding'], 'gzip');
+      assert.ok(zlib.gunzipSync(packed.body).equals(wasm), 'the program, compressed');
+      assert.ok(packed.body.length < wasm.length / 2, `${packed.body.length} bytes compressed`);
+    });
+
     await check('the page raised no script error', async () => {
       assert.deepStrictEqual(errors, []);
     });
   } finally {
     await browser.close();
-    server.kill();
+    for (const server of servers) server.kill();
     fs.rmSync(work, { recursive: true, force: true });
   }
   console.log(`${results.passed} passed, ${results.failed} failed`);
