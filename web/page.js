@@ -138,13 +138,23 @@
 
   // ---- the keyboard ----
 
-  const controls = { Enter: 13, Escape: 27, Backspace: 8 };
+  // The program's codes of the keys that type no text (src/platform/backend.h): those above 255
+  // can be taken for no typed character. F11 and F12 stay the browser's.
+  const controls = {
+    Enter: 13, Escape: 27, Backspace: 8,
+    ArrowUp: 0x100, ArrowDown: 0x101, ArrowLeft: 0x102, ArrowRight: 0x103
+  };
+  for (let n = 1; n <= 10; n++) controls['F' + n] = 0x10f + n;
+  const kShiftEnter = 0x104, kCtrlEnter = 0x105;
   document.addEventListener('keydown', function (e) {
-    if (e.ctrlKey || e.metaKey || e.altKey) return;
+    // Of the keys with Ctrl only Ctrl+Enter is the game's: the others are the browser's.
+    if (e.metaKey || e.altKey || (e.ctrlKey && e.key !== 'Enter')) return;
     // The page's own controls keep their keys (Enter and Space open the files panel and press
     // its buttons); the game gets those typed on the picture or on nothing in particular.
     if (e.target && e.target.closest && e.target.closest('button, a, summary, input, textarea')) return;
-    if (e.key in controls) {
+    if (e.key === 'Enter' && (e.ctrlKey || e.shiftKey)) {
+      push(kControl, e.ctrlKey ? kCtrlEnter : kShiftEnter, 0, 0);
+    } else if (e.key in controls) {
       push(kControl, controls[e.key], 0, 0);
     } else if ([...e.key].length === 1) {
       push(kCharacter, e.key.codePointAt(0), 0, 0);

@@ -191,7 +191,10 @@ async function runInPage(page, text, shots, touch = false) {
       for (const b of which) await page.mouse.up({ button: b });
       await pause(40);
     } else if (verb === 'key') {
-      await page.keyboard.press(rest[0]);
+      // The runner's names of the keys that type no text, as the browser names them.
+      const names = { Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight',
+                      'Ctrl+Enter': 'Control+Enter' };
+      await page.keyboard.press(names[rest[0]] || rest[0]);
     } else if (verb === 'type') {
       for (const ch of line.trim().slice(5)) {
         await page.keyboard.press(ch);
@@ -317,6 +320,16 @@ async function main() {
         await page.context().close();
       });
     }
+
+    await check('the keyboard alone plays: F keys for the bars, arrows and Enter on the board', async () => {
+      const script = resolved(fs.readFileSync(path.join(scripts, 'keys.script'), 'utf8'));
+      const dir = path.join(work, 'keys');
+      runHeadless(script, dir);
+      const page = await newPage();
+      await openGame(page, url, script);
+      await runInPage(page, script, dir);
+      await page.context().close();
+    });
 
     await check('taps on the menus and on a cell play a move', async () => {
       const script = resolved(fs.readFileSync(path.join(scripts, 'tap.script'), 'utf8'));
@@ -527,17 +540,18 @@ async function main() {
       assert.strictEqual(await focused(), 'SUMMARY');
       await page.keyboard.press('Enter');
       assert.ok(await page.evaluate(() => document.getElementById('files').open), 'the panel opens');
-      // Past the files' links (the game has written its settings by now).
-      const links = await page.evaluate(() => document.querySelectorAll('#file-list a').length);
-      for (let i = 0; i <= links; i++) await page.keyboard.press('Tab');
-      assert.strictEqual(await focused(), 'download-all');
+      // Past the files' links, as many as the game has written by now.
+      const tabTo = async (want, key) => {
+        for (let i = 0; i < 20 && await focused() !== want; i++) await page.keyboard.press(key);
+        assert.strictEqual(await focused(), want);
+      };
+      await tabTo('download-all', 'Tab');
       await page.keyboard.press('Tab');
       assert.strictEqual(await focused(), 'upload-button');
       await page.keyboard.press('Enter');
       for (let tries = 0; tries < 40 && choosers.length === 0; tries++) await pause(50);
       assert.strictEqual(choosers.length, 1, 'Enter on "Upload files" opens a file chooser');
-      for (let i = 0; i < links + 3; i++) await page.keyboard.press('Shift+Tab');
-      assert.strictEqual(await focused(), 'screen');
+      await tabTo('screen', 'Shift+Tab');
       assert.notStrictEqual(await page.evaluate(
           () => getComputedStyle(document.getElementById('screen')).outlineStyle), 'none');
       await page.context().close();
