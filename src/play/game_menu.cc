@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/guards.h"
 #include "play/game_files.h"
+#include "play/game_stats.h"
 #include "play/history.h"
 #include "play/play.h"
 #include "play/remote_play.h"
@@ -34,7 +35,7 @@ class GameMenuScreen {
   }
 
  private:
-  // Buttons 6 to 8 stay empty; with a broker to play across, 7 joins a remote game.
+  // Buttons 7 and 8 stay empty; with a broker to play across, 7 joins a remote game.
   void Draw() {
     PointerHidden hidden(p_);
     p_.ClearTextWindow();
@@ -172,11 +173,16 @@ class GameMenuScreen {
     }
   }
 
+  Next Stats() {
+    ShowStats(game_);
+    return Next::kPoll;
+  }
+
   Next Leave() { return Next::kLeave; }
 
-  static const std::array<Button<GameMenuScreen>, 6> kButtons;
+  static const std::array<Button<GameMenuScreen>, 7> kButtons;
   static const ButtonBar<GameMenuScreen> kBar;
-  static const std::array<Button<GameMenuScreen>, 7> kRemoteButtons;
+  static const std::array<Button<GameMenuScreen>, 8> kRemoteButtons;
   static const ButtonBar<GameMenuScreen> kRemoteBar;
 
   Game& game_;
@@ -186,7 +192,7 @@ class GameMenuScreen {
   int notice_button_ = 0;  // the button under the pointer when the notice was given
 };
 
-const std::array<Button<GameMenuScreen>, 6> GameMenuScreen::kButtons = {{
+const std::array<Button<GameMenuScreen>, 7> GameMenuScreen::kButtons = {{
     {{1, true, 8,
       "R5U10L5U10R5 BD20BR8 U20L4R8 BD20BR3U20R7D10L7R7D10 BR5 U20R8D10L8R1F7D3 BR7 U20L4R8",
       "Start a new game"},
@@ -206,21 +212,25 @@ const std::array<Button<GameMenuScreen>, 6> GameMenuScreen::kButtons = {{
       "R8U10L8U10R8 BD20BR5 U20R10D10L10R10D10 BR10H5U15D15F5E5U15 BD20BR5 R8L8U10R8L8U10R8",
       "Save the entire game history"},
      &GameMenuScreen::Save},
+    {{6, true, 331,
+      "R5U10L5U10R5 BD20BR8 U20L4R8 BD20BR3 U20R7D10L7R7D10 BR8 U20L4R8 BD20BR3 R5U10L5U10R5",
+      "Show the games played, won, lost and drawn"},
+     &GameMenuScreen::Stats},
     {{9, true, kQuitLabelX, kQuitLabel, "Return to main menu"}, &GameMenuScreen::Leave},
 }};
 
 const ButtonBar<GameMenuScreen> GameMenuScreen::kBar{MenuId::kGameMenu, kMenuHelp, kButtons};
 
 // The bar with JOIN before QUIT, drawn in the stroke style of the others.
-const std::array<Button<GameMenuScreen>, 7> GameMenuScreen::kRemoteButtons = [] {
-  std::array<Button<GameMenuScreen>, 7> buttons{};
+const std::array<Button<GameMenuScreen>, 8> GameMenuScreen::kRemoteButtons = [] {
+  std::array<Button<GameMenuScreen>, 8> buttons{};
   std::copy(kButtons.begin(), kButtons.end() - 1, buttons.begin());
-  buttons[5] = {
+  buttons[6] = {
       {7, true, 395,
        "BU5D5R8U20 BD20BR5 R10L10U20R10D20 BR5 R6L3U20L3R6 BD20BR5 U20 TA-160 U21 TA0 U20",
        "Join a game that a player on another machine hosts"},
       &GameMenuScreen::Join};
-  buttons[6] = kButtons.back();
+  buttons[7] = kButtons.back();
   return buttons;
 }();
 

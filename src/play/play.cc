@@ -6,6 +6,7 @@
 #include "board/layouts.h"
 #include "platform/guards.h"
 #include "play/computer.h"
+#include "play/game_stats.h"
 #include "play/history.h"
 #include "play/remote_play.h"
 #include "screen/board_screen.h"
@@ -184,6 +185,7 @@ void PlayGame(Game& game) {
   }
   RemotePlayerWaitedFor(game);
   GameOver(game);
+  CountFinishedGame(game);
   RemoteGameOver(game);
 }
 
