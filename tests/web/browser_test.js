@@ -191,7 +191,10 @@ async function runInPage(page, text, shots, touch = false) {
       for (const b of which) await page.mouse.up({ button: b });
       await pause(40);
     } else if (verb === 'key') {
-      await page.keyboard.press(rest[0]);
+      // The runner's names of the keys that type no text, as the browser names them.
+      const names = { Up: 'ArrowUp', Down: 'ArrowDown', Left: 'ArrowLeft', Right: 'ArrowRight',
+                      'Ctrl+Enter': 'Control+Enter' };
+      await page.keyboard.press(names[rest[0]] || rest[0]);
     } else if (verb === 'type') {
       for (const ch of line.trim().slice(5)) {
         await page.keyboard.press(ch);
@@ -317,6 +320,16 @@ async function main() {
         await page.context().close();
       });
     }
+
+    await check('the keyboard alone plays: F keys for the bars, arrows and Enter on the board', async () => {
+      const script = resolved(fs.readFileSync(path.join(scripts, 'keys.script'), 'utf8'));
+      const dir = path.join(work, 'keys');
+      runHeadless(script, dir);
+      const page = await newPage();
+      await openGame(page, url, script);
+      await runInPage(page, script, dir);
+      await page.context().close();
+    });
 
     await check('taps on the menus and on a cell play a move', async () => {
       const script = resolved(fs.readFileSync(path.join(scripts, 'tap.script'), 'utf8'));
