@@ -130,6 +130,11 @@ TEST(PointerInput, APointerPlacedWhileShownStaysUntilTheSystemPointerMoves) {
   EXPECT_EQ(Look(input), (Seen{330, 240, false, 0}));
   input.Shown(kC);
   EXPECT_EQ(Look(input), (Seen{400, 50, false, 0}));
+  // Put while shown and then moved before the next picture: where the system pointer is.
+  input.Placed(320, 240);
+  input.Moved({410, 50, true}, 30);
+  input.Shown(std::optional<ScreenPoint>{{410, 50, true}});
+  EXPECT_EQ(Look(input), (Seen{410, 50, false, 0}));
 }
 
 TEST(PointerInput, TheMiddleButtonIsBothButtonsTogether) {

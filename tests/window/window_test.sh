@@ -207,6 +207,9 @@ step mouseup 3 1
 step type ab 2
 step key BackSpace Return KP_Enter Tab 4
 step key ctrl+c ctrl+d 2
+# The keys that type no text come as codes above 255: the arrows, F1 and F10, Shift+Enter and
+# Ctrl+Enter.
+step key Up Down Left Right F1 F10 shift+Return ctrl+Return 8
 # A pointer the program puts somewhere leaves the X pointer where it is, and moves by the X
 # pointer's movements until the program shows it again.
 step key w 1
@@ -265,6 +268,14 @@ key 13
 key 9
 key 3
 key 4
+key 256
+key 257
+key 258
+key 259
+key 272
+key 281
+key 260
+key 261
 key w
 press left 500 300
 release left

@@ -49,7 +49,10 @@ void PointerInput::MoveTo(ScreenPoint at) {
   if (!relative_) {
     SetPosition(at.x, at.y);
   } else if (last_seen_) {
+    if (at.x != last_seen_->x || at.y != last_seen_->y) moved_since_placed_ = true;
     SetPosition(state_.x + at.x - last_seen_->x, state_.y + at.y - last_seen_->y);
+  } else {
+    moved_since_placed_ = true;  // back in the window, elsewhere
   }
   last_seen_ = at;
 }
@@ -112,13 +115,17 @@ void PointerInput::Polled(std::int64_t now_ms) {
 void PointerInput::Placed(int x, int y) {
   SetPosition(x, y);
   reads_since_change_ = 2;  // the program knows where it put it
-  relative_ = !shown_;
+  relative_ = true;
+  placed_while_shown_ = shown_;
+  moved_since_placed_ = false;
 }
 
 void PointerInput::Shown(std::optional<ScreenPoint> system_at) {
   shown_ = true;
   if (!relative_) return;
   relative_ = false;
+  // Put while shown and left alone by the mouse, it stays: the arrow keys put it there.
+  if (placed_while_shown_ && !moved_since_placed_) return;
   if (system_at) MoveTo(*system_at);
 }
 

@@ -14,9 +14,9 @@
 // A program that puts its pointer somewhere itself (the help window centres it after every step)
 // must not move the system pointer: that would drag the user's pointer back into the window and
 // hold it there. From then until the program shows its pointer again, movements inside the window
-// count relative to where the program put it. A pointer put somewhere while it is shown (the
-// arrow keys walk it over the board) stays there until the system pointer moves, and then is
-// where the system pointer is.
+// count relative to where the program put it; then it is where the system pointer is. But a
+// pointer put somewhere while it is shown (the arrow keys walk it over the board) and not moved
+// since stays where it was put, until the system pointer moves.
 
 #include <cstdint>
 #include <deque>
@@ -53,8 +53,7 @@ class PointerInput {
   void PositionRead(std::int64_t now_ms);
   // A poll has taken in its events.
   void Polled(std::int64_t now_ms);
-  // The program put its pointer at (x, y): while hidden, movements count relative to it from here
-  // on.
+  // The program put its pointer at (x, y): movements count relative to it from here on.
   void Placed(int x, int y);
   // The program shows its pointer; `system_at` is where the system pointer is, if in the window.
   void Shown(std::optional<ScreenPoint> system_at);
@@ -93,7 +92,9 @@ class PointerInput {
   // Reads of the position since it last changed; a program that never moved has seen it.
   int reads_since_change_ = 2;
   bool relative_ = false;
-  bool shown_ = false;                    // as the last picture presented it
+  bool shown_ = false;  // as the last picture presented it
+  bool placed_while_shown_ = false;
+  bool moved_since_placed_ = false;
   std::optional<ScreenPoint> last_seen_;  // the system pointer at the last event, if in the window
   std::deque<Event> pending_;             // a held-back press first, then what came after it
   int held_polls_ = 0;
