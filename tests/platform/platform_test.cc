@@ -201,6 +201,23 @@ TEST_F(TickFixture, OnlyAKeyTypedDuringAPauseEndsIt) {
   EXPECT_EQ(platform_->ReadKey(), "");
 }
 
+TEST_F(TickFixture, TheKeyThatEndedAPauseIsDroppedOnlyWhileItWaitsFirst) {
+  Start("wait 700\nkey Right\nkey b\nwait 1000\nkey Up\nwait 5000\n");
+  platform_->Pause(3);
+  EXPECT_EQ(platform_->WaitingKey(), kKeyRight);
+  platform_->DropKeyThatEndedPause();
+  EXPECT_EQ(platform_->WaitingKey(), 'b');
+  platform_->DropKeyThatEndedPause();  // "b" ended nothing
+  EXPECT_EQ(platform_->WaitingKey(), 'b');
+  platform_->TakeWaitingKey();
+  platform_->Pause(3);
+  EXPECT_EQ(backend_->NowMs(), 1700);
+  // Read as text, a key that types none is a NUL and its code's low byte, as INKEY$ gave it.
+  EXPECT_EQ(platform_->ReadKey(), std::string({'\0', static_cast<char>(kKeyUp & 0xFF)}));
+  platform_->DropKeyThatEndedPause();  // read already: nothing to drop
+  EXPECT_EQ(platform_->ReadKeyCode(), kNoKey);
+}
+
 TEST_F(PlatformTest, KeyboardBufferHoldsFifteenKeysAndBeepsAtTheSixteenth) {
   Start("wait 10\ntype abcdefghijklmnopq\nwait 1000\n");
   while (backend_->NowMs() < 500) platform_->Step();
