@@ -61,8 +61,8 @@ struct Keys {
                                      code.code_key, host_public, guest_public);
 };
 const Keys& TheKeys() {
-  static const Keys keys;
-  return keys;
+  static const Keys kKeys;
+  return kKeys;
 }
 
 }  // namespace
