@@ -113,8 +113,8 @@ constexpr std::string_view kPageText[] = {
     "(and the computer's reply). SAVE in the game menu",
     "keeps the whole game in QUORVINT.GAM, and LOAD",
     "brings it back to continue, replay or take back.",
-    "Without it LOAD starts from the position that the",
-    "SAVE of the play bar wrote to SAVEGAME.QRV.",
+    "LOAD takes the newer of it and the position that",
+    "the SAVE of the play bar wrote to SAVEGAME.QRV.",
     "",
     // PROGRAM INFORMATION
     "Quorvinta  Version 3.1",

@@ -103,8 +103,8 @@ void ShowStats(Game& game) {
     p.LocateText(first_row + 3, kColumn);
     p.PrintText(Padded("", 22) + "Played  Won Lost Drawn Best");
     int row = first_row + 5;
-    const char* kTypeNames[] = {"Standard Quorvinta", "Multi level interactive",
-                                "3 Level Quorvinta"};
+    static constexpr const char* kTypeNames[] = {"Standard Quorvinta", "Multi level interactive",
+                                                 "3 Level Quorvinta"};
     for (int type = 1; type <= kStatsGameTypes; ++type) {
       bool named = false;
       for (int o = 1; o <= kOpponents; ++o) {
