@@ -211,7 +211,7 @@ TEST_F(HelpFixture, EveryPageShowsExactlyItsLinesInsideAWholeFrame) {
       {8, 5, "There are 4 different difficulty levels :",
        "easy to beat. Even a 'c' programmer could do it. Na."},
       {9, 13, "AGAIN in the game menu replays the game in memory",
-       "SAVE of the play bar wrote to SAVEGAME.QRV."},
+       "the SAVE of the play bar wrote to SAVEGAME.QRV."},
       {10, 12, "Quorvinta  Version 3.1", "Written by the Quorvinta developers."},
       {11, 7, "This program comes with no warranty of any kind.",
        "Use it at your own risk, and have fun."},
