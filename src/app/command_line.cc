@@ -74,6 +74,11 @@ std::string SetStrong(CommandLine& line, std::optional<std::string_view> given) 
   return {};
 }
 
+std::string SetAids(CommandLine& line, std::optional<std::string_view>) {
+  line.aids = true;
+  return {};
+}
+
 std::string SetRecord(CommandLine& line, std::optional<std::string_view> value) {
   if (!value || value->empty()) return "--record needs a file name";
   line.record = std::string(*value);
@@ -126,6 +131,14 @@ constexpr OptionRow kStrong{"strong",
                             "up to MS milliseconds a move\n(default 500, at most 10000)",
                             SetStrong};
 
+constexpr OptionRow kAids{"aids",
+                          0,
+                          Value::kNone,
+                          "",
+                          "turn the playing aids on: whose turn it is, the legal\n"
+                          "moves and the last move on the board, the result",
+                          SetAids};
+
 constexpr OptionRow kRemote{"remote",
                             0,
                             Value::kOptional,
@@ -159,6 +172,7 @@ constexpr OptionRow kGameOptions[] = {
      "(~/.local/share/quorvinta when XDG_DATA_HOME is unset)",
      SetDataDir},
     kStrong,
+    kAids,
     kRemote,
     kRemoteCa,
     kCode,
@@ -171,7 +185,7 @@ constexpr OptionRow kGameOptions[] = {
 };
 
 constexpr OptionRow kRunnerOptions[] = {kHelp, kVersion};
-constexpr OptionRow kPlayOptions[] = {kStrong, kRemote, kRemoteCa, kCode, kJoin};
+constexpr OptionRow kPlayOptions[] = {kStrong, kAids, kRemote, kRemoteCa, kCode, kJoin};
 
 const OptionRow* FindLong(std::span<const OptionRow> options, std::string_view name) {
   for (const OptionRow& o : options) {

@@ -29,6 +29,8 @@ struct CommandLine {
   std::optional<std::string> data_dir;
   // Milliseconds a move for "Deep thought" searching; unset: it plays as the original did.
   std::optional<int> strong_ms;
+  // The playing aids on for this run, whatever QUORVINT.AID says.
+  bool aids = false;
   // Where the session's input is written as a script of the headless runner.
   std::optional<std::string> record;
   // Remote play: the broker (set by --remote, and by --code or --join alone to the default), the

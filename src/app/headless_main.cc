@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     return qv::ScriptPlaceOnScreen(platform.framebuffer().mode(), place, a, b);
   });
   try {
-    qv::RunProgram(platform, false, game_line.strong_ms.value_or(0), game_line.Remote());
+    qv::RunProgram(platform, false, game_line.strong_ms.value_or(0), game_line.Remote(),
+                   game_line.aids);
   } catch (const qv::ProgramStop& stop) {
     backend.Log(stop.reason == qv::ProgramStop::kEnded ? "end quit" : "end script");
   }

@@ -8,8 +8,9 @@
 namespace qv {
 
 [[noreturn]] void RunProgram(Platform& platform, bool save_on_close, int strong_ms,
-                             const RemoteSettings& remote) {
+                             const RemoteSettings& remote, bool aids) {
   Game game(platform);
+  game.aids.on = aids;
   game.strong_ms = strong_ms;
   game.remote = remote;
   try {

@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
                 << "\n";
     });
     try {
-      qv::RunProgram(platform, true, line.strong_ms.value_or(0), line.Remote());
+      qv::RunProgram(platform, true, line.strong_ms.value_or(0), line.Remote(), line.aids);
     } catch (const qv::ProgramStop&) {
       // QUIT, a fatal start-up message, or the window closed (the settings are saved then).
     }

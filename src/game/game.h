@@ -82,6 +82,17 @@ struct RemoteSettings {
   std::string join;        // the code to join at start-up, in normal form
 };
 
+// The playing aids (play/aids.h): off unless QUORVINT.AID or --aids turns them on. Never in the
+// settings record, whose 24 bytes stay the original's.
+struct Aids {
+  bool on = false;
+  CellRef last_move = kNoCell;  // marked on the board until the next move
+  bool outlined = false;        // the legal moves are outlined on the board
+  // A change of the game in progress was confirmed once; not asked again in this game.
+  bool change_confirmed = false;
+  bool saved_shown = false;  // SAVE's message stands below the status line
+};
+
 // The game across a broker while there is one (play/remote_play.h).
 class RemoteLink;
 
@@ -103,6 +114,7 @@ struct Game {
   // "Inteligent", as it always did. Never stored in a file.
   int strong_ms = 0;
   RemoteSettings remote;
+  Aids aids;
   std::shared_ptr<RemoteLink> remote_link;
 
   GameType game_type() const { return settings.game_type; }

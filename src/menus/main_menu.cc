@@ -8,6 +8,7 @@
 #include "menus/options.h"
 #include "platform/guards.h"
 #include "platform/platform.h"
+#include "play/aids.h"
 #include "play/play.h"
 #include "play/remote_play.h"
 #include "screen/board_screen.h"
@@ -126,7 +127,8 @@ class MainMenuScreen {
   }
 
   bool Confirmed(const std::string& question) {
-    return ConfirmBox(game_, kQuestionPrefix + question) != kFalse;
+    return AidsChangeConfirmed(
+        game_, [&] { return ConfirmBox(game_, kQuestionPrefix + question) != kFalse; });
   }
 
   Next Setup() {
@@ -308,6 +310,7 @@ void SaveSettingsOnClose(Game& game) {
   PrepareScreen(game);
   ReadColorDefaults(game);
   ReadSettingsRecord(game);
+  ReadAidsSwitch(game);
   game.settings_read = true;
   s.tournament_conditions = kTrue;
   SetCrossPointer(game);

@@ -7,6 +7,7 @@
 #include "platform/conversions.h"
 #include "platform/files.h"
 #include "platform/guards.h"
+#include "play/aids.h"
 #include "screen/board_screen.h"
 #include "screen/buttons.h"
 #include "screen/line_entry.h"
@@ -61,12 +62,15 @@ class OptionsScreen {
   }
 
  private:
-  // Buttons 7 and 8 stay undrawn: the cleared text window has already taken away the main
-  // menu's buttons there. Without `clear` the bar and the two option lines are drawn over what
-  // the text window holds.
+  // Button 8 stays undrawn: the cleared text window has already taken away the main menu's
+  // button there. Without `clear` the bar and the option lines are drawn over what the text
+  // window holds.
   void Draw(bool clear) {
     PointerHidden hidden(p_);
-    if (clear) p_.ClearTextWindow();
+    if (clear) {
+      p_.ClearTextWindow();
+      aids_line_shown_ = false;
+    }
     {
       TicksDisabled ticks(p_);
       kBar.Draw(game_);
@@ -83,6 +87,14 @@ class OptionsScreen {
       p_.PrintText(std::string(10, ' '));  // covers the rest of " No limit."
     } else {
       p_.PrintText(" No limit.");
+    }
+    // The aids' line stands left of the wrap rule's only while they are on, so that with them
+    // off the menu's lines are the original's.
+    if (game_.aids.on || aids_line_shown_) {
+      p_.SetTextColor(14);
+      p_.LocateText(s_.status_row + 1, 1);
+      p_.PrintText(game_.aids.on ? "AIDS option : ON" : std::string(16, ' '));
+      aids_line_shown_ = game_.aids.on;
     }
   }
 
@@ -127,22 +139,30 @@ class OptionsScreen {
     return Next::kPoll;
   }
 
+  // Kept at once in QUORVINT.AID, so that the next run starts with the aids as they were left.
+  Next ToggleAids() {
+    game_.aids.on = !game_.aids.on;
+    SaveAidsSwitch(game_);
+    return Next::kPoll;
+  }
+
   Next Leave() { return Next::kLeave; }
 
-  static const std::array<Button<OptionsScreen>, 7> kButtons;
+  static const std::array<Button<OptionsScreen>, 8> kButtons;
   static const ButtonBar<OptionsScreen> kBar;
 
   Game& game_;
   Platform& p_;
   Settings& s_;
   bool saved_shown_ = false;
+  bool aids_line_shown_ = false;
 };
 
 // The three color buttons share one label.
 constexpr std::string_view kColorLabel =
     "U20R7L7D20R7 BR5 U20R7D20L7 BR10 U20D20R7 BR5U20R7D20L7 BR10 U20R8D10L8R1F7D3";
 
-const std::array<Button<OptionsScreen>, 7> OptionsScreen::kButtons = {{
+const std::array<Button<OptionsScreen>, 8> OptionsScreen::kButtons = {{
     {{1, true, 8, kColorLabel, "Changes player 1's color"}, &OptionsScreen::NextPlayer1Color},
     {{2, true, 72, kColorLabel, "Changes player 2's color"}, &OptionsScreen::NextPlayer2Color},
     {{3, true, 136, kColorLabel, "Change the playing board grid color"}, &OptionsScreen::NextGrid},
@@ -156,6 +176,10 @@ const std::array<Button<OptionsScreen>, 7> OptionsScreen::kButtons = {{
     {{6, true, 329, "U20D20E5F5U20D20 BR5 U20R8D10L8R1F7D3 BR5U20R10D10L10R10D10 BR5 U20R6D10L6",
       "Toggles the WRAP RULE option"},
      &OptionsScreen::ToggleWrapRule},
+    {{7, true, 392,
+      "U16E4F4D16BU10L8 BD10BR13 R8L4U20L4R8 BD20BR5 U20R5F3D14G3L5 BR13 R8U10L8U10R8",
+      "Toggles the playing aids"},
+     &OptionsScreen::ToggleAids},
     {{9, true, kQuitLabelX, kQuitLabel, "Return to main menu"}, &OptionsScreen::Leave},
 }};
 

@@ -6,7 +6,7 @@
 
 namespace qv {
 
-void SaveGameFile(Game& game) {
+bool SaveGameFile(Game& game) {
   Settings& s = game.settings;
   s.error_flag = kFalse;
   TextOutput file(game.platform.errors());
@@ -16,6 +16,7 @@ void SaveGameFile(Game& game) {
     file.Print(FormatSavedGame(s, game.board, game.turn_flag));
   }
   file.Close();
+  return !IsSet(s.error_flag);
 }
 
 void SaveGameHistory(Game& game) {

@@ -10,8 +10,8 @@ namespace qv {
 
 // Writes the game type, the player mode, the skill level, the side to move and every cell of the
 // three levels (430 lines). A file error is reported once, the writing stops there and play goes
-// on; a saved game that was there stays as it was.
-void SaveGameFile(Game& game);
+// on; a saved game that was there stays as it was. True when the whole file was written.
+bool SaveGameFile(Game& game);
 
 // The game in memory written to QUORVINT.GAM. A file error is reported once, and the old file is
 // kept.

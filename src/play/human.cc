@@ -4,6 +4,7 @@
 #include "board/board.h"
 #include "board/rules.h"
 #include "platform/guards.h"
+#include "play/aids.h"
 #include "play/game_files.h"
 #include "play/hint.h"
 #include "play/history.h"
@@ -30,6 +31,7 @@ class HumanTurnScreen {
 
   HumanTurn Run() {
     if (!AnyLegalMove()) return {HumanTurnEnd::kNoLegalMove};
+    AidsOutlineMoves(game_);
     RemotePlayerWaitedFor(game_);
     p_.DropKeyThatEndedPause();
     s_.tick_count = 0;
@@ -176,7 +178,7 @@ class HumanTurnScreen {
 
   // The turn and its time go on.
   Next Save() {
-    SaveGameFile(game_);
+    if (SaveGameFile(game_)) AidsShowSaved(game_);
     return Next::kPoll;
   }
 
@@ -224,6 +226,7 @@ const ButtonBar<HumanTurnScreen> HumanTurnScreen::kBar{
 HumanTurn HumanMove(Game& game) {
   HumanTurnScreen screen(game);
   const HumanTurn turn = screen.Run();
+  AidsTurnEnds(game, turn.end == HumanTurnEnd::kMoved);
   EraseMoveHint(game, screen.HintShown());
   return turn;
 }

@@ -5,6 +5,7 @@
 
 #include "board/layouts.h"
 #include "platform/guards.h"
+#include "play/aids.h"
 #include "play/computer.h"
 #include "play/game_stats.h"
 #include "play/history.h"
@@ -81,6 +82,7 @@ void GameOver(Game& game) {
     p.LocateText(game.settings.status_row + 1, 30);
     p.PrintText("Game over. Click either button.", true);
   }
+  AidsShowResult(game);
   ClickCounted(p);
   while (!ClickCounted(p)) {
   }
@@ -102,6 +104,7 @@ void PlayGame(Game& game) {
     // Nor are the last game's taken-back turns there for FWD to make again.
     game.history.index = game.history.count = 0;
     game.history.player1_first = game.turn_flag;
+    AidsNewGame(game);
   }
   // A replay left early keeps the board where it stopped; across a broker the game goes on
   // where both sides are.
@@ -131,6 +134,7 @@ void PlayGame(Game& game) {
     const bool computer_side = s.player_mode == PlayerMode::kPlayerVsComputer && !game.turn_flag;
     const bool linked = RemoteGameLinked(game);
     RemoteTurnBegins(game);
+    AidsShowTurn(game, computer_side);
     if (computer_side) {
       std::optional<CellRef> move = ComputerTurn(game);
       forfeited = !move;
@@ -145,6 +149,7 @@ void PlayGame(Game& game) {
       }
       if (turn.end == RemoteTurn::kTakenBack) {
         forfeit_count = 0;
+        AidsMovesReplaced(game);
         DrawPlayBar(game);
         continue;
       }
@@ -161,6 +166,7 @@ void PlayGame(Game& game) {
       // to), which begins afresh.
       if (turn.end == HumanTurnEnd::kTakenBack) {
         forfeit_count = 0;
+        AidsMovesReplaced(game);
         continue;
       }
       forfeited = turn.end == HumanTurnEnd::kNoLegalMove;
@@ -180,6 +186,7 @@ void PlayGame(Game& game) {
     if (forfeit_count > 1) break;
 
     RecordMove(game.history, recorded);
+    AidsMoveMade(game, recorded);
     game.turn_flag = !game.turn_flag;
     if (linked) RemotePublishState(game);
   }

@@ -78,6 +78,32 @@ constexpr int kFillOffset[kLevels] = {3, 13, 23};
 
 const Geometry& GeometryOf(int screen_mode) { return screen_mode == 9 ? kNarrow : kWide; }
 
+// An outline's hexagon from the cell's anchor: its left corner `inset` pixels right of the
+// anchor, `slope` pixels of each slanted side, `top` pixels of its top and bottom sides; and the
+// row of the dot that marks the region, up from the anchor's row. Each lies between the region's
+// own sides, so that no pixel of the grid is drawn over.
+struct Inset {
+  int inset, slope, top, dot_lift;
+};
+struct Insets {
+  int dot_x;
+  Inset standard;
+  Inset level[kLevels];
+};
+constexpr Insets kWideInsets = {
+    28, {4, 15, 19, 0}, {{4, 16, 17, 16}, {13, 10, 11, 10}, {21, 4, 7, 0}}};
+constexpr Insets kNarrowInsets = {
+    26, {4, 10, 24, 0}, {{4, 12, 20, 12}, {13, 7, 12, 7}, {21, 2, 7, 0}}};
+
+const Inset& InsetOf(const BoardLook& look, int level) {
+  const Insets& insets = look.screen_mode == 9 ? kNarrowInsets : kWideInsets;
+  return LevelsInPlay(look.game_type) > 1 ? insets.level[level - 1] : insets.standard;
+}
+
+bool InPlay(const BoardLook& look, CellRef cell) {
+  return cell.x > 0 && IsCell(cell) && cell.level <= LevelsInPlay(look.game_type);
+}
+
 // The grid and the fill border must be the same color or the fills run through the lines.
 // Drawing strings refuse colors beyond 15 while fills take the low four bits, so an
 // out-of-range setting (the color defaults file is read unchecked) is reduced here once for
@@ -162,6 +188,29 @@ void DrawPieces(Platform& platform, const BoardLook& look, const Board& board) {
   PointerHidden hidden(platform);
   TicksHeld held(platform);
   FillAllRegions(platform, look, board);
+}
+
+void OutlineCell(Platform& platform, const BoardLook& look, CellRef cell, int color) {
+  if (!InPlay(look, cell)) return;
+  const Geometry& g = GeometryOf(look.screen_mode);
+  const Inset& in = InsetOf(look, cell.level);
+  const int x = g.anchor_left + kColumnPitch * (cell.x - 1) + in.inset;
+  const int y = g.anchor_top + g.anchor_pitch * cell.y;
+  const std::string slope = std::to_string(in.slope), top = std::to_string(in.top);
+  PointerHidden hidden(platform);
+  platform.RunDrawString("C" + std::to_string(color & 15) + "BM" + std::to_string(x) + "," +
+                         std::to_string(y) + "E" + slope + "R" + top + "F" + slope + "G" + slope +
+                         "L" + top + "H" + slope);
+}
+
+void MarkCell(Platform& platform, const BoardLook& look, CellRef cell, int color) {
+  if (!InPlay(look, cell)) return;
+  const Geometry& g = GeometryOf(look.screen_mode);
+  const int x = g.anchor_left + kColumnPitch * (cell.x - 1) +
+                (look.screen_mode == 9 ? kNarrowInsets : kWideInsets).dot_x;
+  const int y = g.anchor_top + g.anchor_pitch * cell.y - InsetOf(look, cell.level).dot_lift;
+  PointerHidden hidden(platform);
+  platform.FillBox(x - 1, y - 1, x + 1, y + 1, color & 15);
 }
 
 void FlashCell(Platform& platform, const BoardLook& look, const Board& board, CellRef cell) {

@@ -33,4 +33,13 @@ void DrawPieces(Platform& platform, const BoardLook& look, const Board& board);
 // nothing and does not pause.
 void FlashCell(Platform& platform, const BoardLook& look, const Board& board, CellRef cell);
 
+// A hexagon drawn in `color` inside the region of `cell`, clear of the grid so that the fills
+// still hold: the next repaint of the region takes it away again. A pair that is no cell, or a
+// level outside the levels in play, draws nothing.
+void OutlineCell(Platform& platform, const BoardLook& look, CellRef cell, int color);
+
+// A dot of 3x3 pixels in `color` in the middle of the region of `cell`; the next repaint of the
+// region takes it away, as it does an outline.
+void MarkCell(Platform& platform, const BoardLook& look, CellRef cell, int color);
+
 }  // namespace qv

@@ -20,6 +20,7 @@ struct Case {
   bool help;
   bool version;
   std::optional<int> strong_ms = {};
+  bool aids = false;
 };
 
 // The arguments as typed, for the failure messages.
@@ -53,6 +54,7 @@ TEST_P(GameOptionsTest, OptionsAreTakenOutAndTheWordsLeftToTheGame) {
   EXPECT_EQ(line.help, c.help);
   EXPECT_EQ(line.version, c.version);
   EXPECT_EQ(line.strong_ms, c.strong_ms);
+  EXPECT_EQ(line.aids, c.aids);
 }
 
 const std::optional<int> kNoScale;
@@ -89,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--strong"}, "", kNoScale, false, false, kNoDir, false, false, kDefaultStrongMs},
         Case{{"--strong=20", "x"}, "x", kNoScale, false, false, kNoDir, false, false, 20},
         Case{{"--strong", "20"}, "20", kNoScale, false, false, kNoDir, false, false, 500},
-        Case{{"--strong=10000"}, "", kNoScale, false, false, kNoDir, false, false, 10000}),
+        Case{{"--strong=10000"}, "", kNoScale, false, false, kNoDir, false, false, 10000},
+        Case{{"--aids", "x"}, "x", kNoScale, false, false, kNoDir, false, false, {}, true}),
     ByIndex<Case>);
 
 struct BadCase {
@@ -115,6 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--bogus"}, "unknown option --bogus"}, BadCase{{"-x"}, "unknown option -x"},
         BadCase{{"--scale"}, "--scale needs a value"}, BadCase{{"-s"}, "-s needs a value"},
         BadCase{{"--fullscreen=yes"}, "--fullscreen takes no value"},
+        BadCase{{"--aids=on"}, "--aids takes no value"},
         BadCase{{"--scale=0"}, "--scale takes a whole number from 1 to 16, not '0'"},
         BadCase{{"--scale=17"}, "--scale takes a whole number from 1 to 16, not '17'"},
         BadCase{{"--scale=2x"}, "--scale takes a whole number from 1 to 16, not '2x'"},

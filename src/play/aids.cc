@@ -1,0 +1,144 @@
+#include "play/aids.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "game/aids_file.h"
+#include "game/game_record.h"
+#include "platform/files.h"
+#include "platform/guards.h"
+#include "screen/board_screen.h"
+
+namespace qv {
+namespace {
+
+// The turn line stands on the line below the status line, left of column 30, where the forfeit
+// and game-over messages begin; SAVE's longer message covers "Illegal move..." (columns 32 to
+// 46) as well, and is taken away whole.
+constexpr int kTurnColumn = 1;
+constexpr int kTurnWidth = 28;
+constexpr int kSavedWidth = 47;
+
+// A file of the switch is some 25 bytes; a longer one is damaged whatever it holds.
+constexpr std::size_t kLongestAidsFile = 64;
+
+void PrintPadded(Game& game, int row, int column, std::string text, std::size_t width, int color) {
+  Platform& p = game.platform;
+  if (text.size() < width) text.resize(width, ' ');
+  PointerHidden hidden(p);
+  p.SetTextColor(color);
+  p.LocateText(row, column);
+  p.PrintText(text);
+}
+
+// White, unless the grid is white: a dot in the grid's color would hold the fills back.
+int MarkColor(const Game& game) { return (game.settings.grid_color & 15) == 15 ? 0 : 15; }
+
+void MarkLastMove(Game& game) {
+  if (game.aids.last_move.x == 0) return;
+  MarkCell(game.platform, game.Look(), game.aids.last_move, MarkColor(game));
+}
+
+}  // namespace
+
+void ReadAidsSwitch(Game& game) {
+  const std::string name = FindNameIgnoringCase(kAidsFile);
+  if (name.empty()) return;
+  std::optional<std::string> text = ReadTextFile(name, kLongestAidsFile, game.platform.errors());
+  if (text && ParseAidsFile(*text)) game.aids.on = true;
+}
+
+void SaveAidsSwitch(Game& game) {
+  game.settings.error_flag = kFalse;
+  TextOutput file(game.platform.errors());
+  if (file.Open(kAidsFile)) file.Print(FormatAidsFile(game.aids.on));
+  file.Close();
+  game.settings.error_flag = kFalse;
+}
+
+void AidsNewGame(Game& game) {
+  game.aids.last_move = kNoCell;
+  game.aids.change_confirmed = false;
+}
+
+void AidsShowTurn(Game& game, bool computer_side) {
+  if (!game.aids.on) return;
+  const Settings& s = game.settings;
+  std::string text;
+  if (computer_side) {
+    text = "The computer is thinking.";
+  } else if (s.player_mode == PlayerMode::kPlayerVsComputer) {
+    text = "Your move.";
+  } else {
+    text = game.turn_flag ? "Player 1 to move." : "Player 2 to move.";
+  }
+  PrintPadded(game, s.status_row + 1, kTurnColumn, text, kTurnWidth,
+              game.turn_flag ? s.player1_color : s.player2_color);
+}
+
+void AidsShowResult(Game& game) {
+  if (!game.aids.on) return;
+  const Settings& s = game.settings;
+  const PieceCounts counts = CountPieces(game.board, game.game_type());
+  const bool computer = s.player_mode == PlayerMode::kPlayerVsComputer;
+  const std::string high = std::to_string(std::max(counts.player1, counts.player2));
+  const std::string low = std::to_string(std::min(counts.player1, counts.player2));
+  std::string text;
+  if (counts.player1 == counts.player2) {
+    text = "Drawn game, " + high + " each.";
+  } else if (counts.player1 > counts.player2) {
+    text = std::string(computer ? "You win" : "Player 1 wins") + ", " + high + " to " + low + ".";
+  } else {
+    text = std::string(computer ? "The computer wins" : "Player 2 wins") + ", " + high + " to " +
+           low + ".";
+  }
+  // The turn line is over; the status line is not written again until the click that ends the
+  // game.
+  PrintPadded(game, s.status_row + 1, kTurnColumn, "", kTurnWidth, 15);
+  PrintPadded(game, s.status_row, 1, text, 80, 14);
+}
+
+void AidsOutlineMoves(Game& game) {
+  if (!game.aids.on) return;
+  const int color = game.turn_flag ? game.settings.player1_color : game.settings.player2_color;
+  const int levels = LevelsInPlay(game.game_type());
+  PointerHidden hidden(game.platform);
+  for (const Place& place : OddFirstOrder()) {
+    const Gains gains = CountGains(game.board, place.x, place.y, game.Rules());
+    for (int level = 1; level <= levels; ++level) {
+      if (gains[level] > 0)
+        OutlineCell(game.platform, game.Look(), {place.x, place.y, level}, color);
+    }
+  }
+  game.aids.outlined = true;
+}
+
+void AidsTurnEnds(Game& game, bool moved) {
+  if (!game.aids.on) return;
+  if (game.aids.saved_shown) {
+    PrintPadded(game, game.settings.status_row + 1, kTurnColumn, "", kSavedWidth, 15);
+    game.aids.saved_shown = false;
+  }
+  if (!game.aids.outlined) return;
+  RepaintPieces(game);
+  game.aids.outlined = false;
+  if (!moved) MarkLastMove(game);
+}
+
+void AidsMoveMade(Game& game, CellRef move) {
+  if (!game.aids.on || move.x == 0) return;
+  game.aids.last_move = move;
+  MarkLastMove(game);
+}
+
+void AidsMovesReplaced(Game& game) { game.aids.last_move = kNoCell; }
+
+void AidsShowSaved(Game& game) {
+  if (!game.aids.on) return;
+  PrintPadded(game, game.settings.status_row + 1, kTurnColumn,
+              std::string("Saved the position to ") + kSavedGameFile + ".", kSavedWidth, 15);
+  game.aids.saved_shown = true;
+}
+
+}  // namespace qv
