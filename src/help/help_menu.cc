@@ -148,7 +148,20 @@ void ShowPage(Platform& p, int topic, int shift) {
   }
 }
 
-void RunHelpWindow(Platform& p, int shift) {
+// The topic printed on the text row under pointer row `y`, or the nearer end beyond them; a row
+// between two topics goes to the upper one.
+int TopicAt(int y, int shift) {
+  const int row = y / 8 + 1;
+  return std::clamp((row - 13 - shift) / 2, 1, kHelpTopics);
+}
+
+// The middle of a topic's text row, where the pointer goes when a key steps to the topic.
+int TopicY(int topic, int shift) { return (2 * topic + 12 + shift) * 8 + 4; }
+
+// With the playing aids on (`follow`) the pointer shows over the window and the topic under it is
+// the one highlighted, instead of a step of the pointer moving the highlight from wherever the
+// pointer was put back.
+void RunHelpWindow(Platform& p, int shift, bool follow) {
   const int dy = 8 * shift;
   const int top = kTop + dy, bottom = kBottom + dy, centre_y = kCentreY + dy;
   const PixelBlock under = p.SaveBlock(kLeft, top, kRight, bottom);
@@ -168,16 +181,31 @@ void RunHelpWindow(Platform& p, int shift) {
   int selected = 1;
   bool redraw = true;
   int reference_y = centre_y;
+  bool shown = false;  // the pointer shown over the menu, with `follow` alone
+  auto hide = [&] {
+    if (shown) p.HidePointer();
+    shown = false;
+  };
+  if (follow) p.SetPointerPosition(kCentreX, TopicY(selected, shift));
   for (;;) {
     p.DisableTicks();
     if (redraw) {
+      hide();
       DrawMenu(p, selected, shift);
-      p.SetPointerPosition(kCentreX, centre_y);
-      reference_y = p.PointerPosition().y;
+      if (!follow) {
+        p.SetPointerPosition(kCentreX, centre_y);
+        reference_y = p.PointerPosition().y;
+      }
       redraw = false;
     }
     int y = p.PointerPosition().y;
-    if (y < reference_y - kStepPixels) {
+    if (follow) {
+      if (!shown) p.ShowPointer();
+      shown = true;
+      const int under = TopicAt(y, shift);
+      redraw = under != selected;
+      selected = under;
+    } else if (y < reference_y - kStepPixels) {
       --selected;
       redraw = true;
     } else if (y > reference_y + kStepPixels) {
@@ -193,10 +221,12 @@ void RunHelpWindow(Platform& p, int shift) {
       p.TakeWaitingKey();
       if (key == kEscape) break;
       selected = std::clamp(selected + (key == kKeyUp ? -1 : 1), 1, kHelpTopics);
+      if (follow) p.SetPointerPosition(kCentreX, TopicY(selected, shift));
       redraw = true;
       continue;
     }
     if (selected == 1) break;
+    hide();
     ClearWindow(p, shift);
     ShowPage(p, selected, shift);
     // The click that closes the page chooses nothing; nor does Escape, which closes it too.
@@ -210,6 +240,7 @@ void RunHelpWindow(Platform& p, int shift) {
     redraw = true;
   }
 
+  hide();
   p.ResetViewport();
   cells_under.PutBack(p.text());
   p.RestoreBlock(kLeft, top, under);
@@ -223,7 +254,7 @@ void HelpMenu(Game& game) {
   p.DisableTicks();
   PointerHidden hidden(p);
   const TextPlace place = RememberText(p.text());
-  RunHelpWindow(p, RowShift(game.settings.screen_mode));
+  RunHelpWindow(p, RowShift(game.settings.screen_mode), game.aids.on);
   PutTextBack(p, place);
 }
 
