@@ -77,22 +77,23 @@ void AidsShowTurn(Game& game, bool computer_side) {
               game.turn_flag ? s.player1_color : s.player2_color);
 }
 
+std::string AidsResultText(PieceCounts counts, bool against_computer) {
+  const std::string high = std::to_string(std::max(counts.player1, counts.player2));
+  const std::string low = std::to_string(std::min(counts.player1, counts.player2));
+  if (counts.player1 == counts.player2) return "Drawn game, " + high + " each.";
+  if (counts.player1 > counts.player2) {
+    return std::string(against_computer ? "You win" : "Player 1 wins") + ", " + high + " to " +
+           low + ".";
+  }
+  return std::string(against_computer ? "The computer wins" : "Player 2 wins") + ", " + high +
+         " to " + low + ".";
+}
+
 void AidsShowResult(Game& game) {
   if (!game.aids.on) return;
   const Settings& s = game.settings;
-  const PieceCounts counts = CountPieces(game.board, game.game_type());
-  const bool computer = s.player_mode == PlayerMode::kPlayerVsComputer;
-  const std::string high = std::to_string(std::max(counts.player1, counts.player2));
-  const std::string low = std::to_string(std::min(counts.player1, counts.player2));
-  std::string text;
-  if (counts.player1 == counts.player2) {
-    text = "Drawn game, " + high + " each.";
-  } else if (counts.player1 > counts.player2) {
-    text = std::string(computer ? "You win" : "Player 1 wins") + ", " + high + " to " + low + ".";
-  } else {
-    text = std::string(computer ? "The computer wins" : "Player 2 wins") + ", " + high + " to " +
-           low + ".";
-  }
+  const std::string text = AidsResultText(CountPieces(game.board, game.game_type()),
+                                          s.player_mode == PlayerMode::kPlayerVsComputer);
   // The turn line is over; the status line is not written again until the click that ends the
   // game.
   PrintPadded(game, s.status_row + 1, kTurnColumn, "", kTurnWidth, 15);

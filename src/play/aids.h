@@ -5,6 +5,8 @@
 // message. The screens call these at their places; with the aids off each does nothing, so that
 // the game plays, draws and asks exactly as the original did.
 
+#include <string>
+
 #include "board/board.h"
 #include "game/game.h"
 
@@ -20,7 +22,9 @@ void SaveAidsSwitch(Game& game);
 void AidsNewGame(Game& game);
 // The turn line, on the line below the status line: whose turn begins.
 void AidsShowTurn(Game& game, bool computer_side);
-// At the end of a game, on the status line: who won, and the pieces of each side.
+// The end of a game in words: who won, the winner's pieces first, or a draw.
+std::string AidsResultText(PieceCounts counts, bool against_computer);
+// At the end of a game, on the status line: AidsResultText of the board.
 void AidsShowResult(Game& game);
 
 // The legal moves of the side to move outlined in its color, at the start of a human turn.
