@@ -135,8 +135,8 @@ constexpr OptionRow kAids{"aids",
                           0,
                           Value::kNone,
                           "",
-                          "turn the playing aids on: whose turn it is, the legal\n"
-                          "moves and the last move on the board, the result",
+                          "turn the playing aids on for this run (AIDS in the\n"
+                          "options menu keeps them on or off across runs)",
                           SetAids};
 
 constexpr OptionRow kRemote{"remote",
