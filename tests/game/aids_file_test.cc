@@ -18,7 +18,7 @@ TEST(AidsFileTest, OnlyTheWholeOnTextTurnsThemOn) {
   const struct {
     std::string_view text;
     bool on;
-  } kCases[] = {
+  } cases[] = {
       {"QUORVINT.AID 1\nAIDS ON\n", true},
       {"QUORVINT.AID 1\r\nAIDS ON", true},
       {"", false},
@@ -32,7 +32,7 @@ TEST(AidsFileTest, OnlyTheWholeOnTextTurnsThemOn) {
       {std::string_view("QUORVINT.AID 1\r\nAIDS\0ON\r\n", 25), false},
       {"\x1a\x02\xff", false},
   };
-  for (const auto& c : kCases) EXPECT_EQ(ParseAidsFile(c.text), c.on) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(ParseAidsFile(c.text), c.on) << c.text;
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ TEST(AidsTest, TheResultNamesTheWinnerAndItsPiecesFirst) {
     PieceCounts counts;
     bool against_computer;
     const char* text;
-  } kCases[] = {
+  } cases[] = {
       {{80, 62}, false, "Player 1 wins, 80 to 62."},
       {{62, 80}, false, "Player 2 wins, 80 to 62."},
       {{80, 62}, true, "You win, 80 to 62."},
@@ -19,7 +19,7 @@ TEST(AidsTest, TheResultNamesTheWinnerAndItsPiecesFirst) {
       {{0, 0}, false, "Drawn game, 0 each."},
       {{214, 212}, false, "Player 1 wins, 214 to 212."},
   };
-  for (const auto& c : kCases) {
+  for (const auto& c : cases) {
     EXPECT_EQ(AidsResultText(c.counts, c.against_computer), c.text);
   }
 }
