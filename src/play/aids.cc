@@ -115,7 +115,7 @@ void AidsOutlineMoves(Game& game) {
   game.aids.outlined = true;
 }
 
-void AidsTurnEnds(Game& game, bool moved) {
+void AidsTurnEnds(Game& game, bool keeps_mark) {
   if (!game.aids.on) return;
   if (game.aids.saved_shown) {
     PrintPadded(game, game.settings.status_row + 1, kTurnColumn, "", kSavedWidth, 15);
@@ -124,7 +124,7 @@ void AidsTurnEnds(Game& game, bool moved) {
   if (!game.aids.outlined) return;
   RepaintPieces(game);
   game.aids.outlined = false;
-  if (!moved) MarkLastMove(game);
+  if (keeps_mark) MarkLastMove(game);
 }
 
 void AidsMoveMade(Game& game, CellRef move) {

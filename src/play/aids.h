@@ -30,8 +30,9 @@ void AidsShowResult(Game& game);
 // The legal moves of the side to move outlined in its color, at the start of a human turn.
 void AidsOutlineMoves(Game& game);
 // At the end of a human turn the outlines are taken away again, and SAVE's message; the last
-// move's mark is drawn anew unless the turn `moved`, whose move is marked in its place.
-void AidsTurnEnds(Game& game, bool moved);
+// move's mark is drawn anew when `keeps_mark`: not after a move, whose own mark takes its place,
+// nor after BACK or FWD, which leave another position.
+void AidsTurnEnds(Game& game, bool keeps_mark);
 // Marks `move` as the last move, unless it is none: a turn without a move keeps the mark.
 void AidsMoveMade(Game& game, CellRef move);
 // Turns taken back or made again: the last move is no longer known.

@@ -226,7 +226,7 @@ const ButtonBar<HumanTurnScreen> HumanTurnScreen::kBar{
 HumanTurn HumanMove(Game& game) {
   HumanTurnScreen screen(game);
   const HumanTurn turn = screen.Run();
-  AidsTurnEnds(game, turn.end == HumanTurnEnd::kMoved);
+  AidsTurnEnds(game, turn.end != HumanTurnEnd::kMoved && turn.end != HumanTurnEnd::kTakenBack);
   EraseMoveHint(game, screen.HintShown());
   return turn;
 }
