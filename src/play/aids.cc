@@ -23,13 +23,17 @@ constexpr int kSavedWidth = 47;
 // A file of the switch is some 25 bytes; a longer one is damaged whatever it holds.
 constexpr std::size_t kLongestAidsFile = 64;
 
+// The text color is put back: the screens' own lines are printed in whatever color the line
+// before them left, and the aids must not change that.
 void PrintPadded(Game& game, int row, int column, std::string text, std::size_t width, int color) {
   Platform& p = game.platform;
   if (text.size() < width) text.resize(width, ' ');
+  const int before = p.text().text_color();
   PointerHidden hidden(p);
   p.SetTextColor(color);
   p.LocateText(row, column);
   p.PrintText(text);
+  p.SetTextColor(before);
 }
 
 // White, unless the grid is white: a dot in the grid's color would hold the fills back.
