@@ -44,6 +44,20 @@ void MarkLastMove(Game& game) {
   MarkCell(game.platform, game.Look(), game.aids.last_move, MarkColor(game));
 }
 
+void DrawOutlines(Game& game) {
+  const int color = game.turn_flag ? game.settings.player1_color : game.settings.player2_color;
+  const int levels = LevelsInPlay(game.game_type());
+  PointerHidden hidden(game.platform);
+  for (const Place& place : OddFirstOrder()) {
+    const Gains gains = CountGains(game.board, place.x, place.y, game.Rules());
+    for (int level = 1; level <= levels; ++level) {
+      if (gains[level] > 0) {
+        OutlineCell(game.platform, game.Look(), {place.x, place.y, level}, color);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void ReadAidsSwitch(Game& game) {
@@ -106,17 +120,14 @@ void AidsShowResult(Game& game) {
 
 void AidsOutlineMoves(Game& game) {
   if (!game.aids.on) return;
-  const int color = game.turn_flag ? game.settings.player1_color : game.settings.player2_color;
-  const int levels = LevelsInPlay(game.game_type());
-  PointerHidden hidden(game.platform);
-  for (const Place& place : OddFirstOrder()) {
-    const Gains gains = CountGains(game.board, place.x, place.y, game.Rules());
-    for (int level = 1; level <= levels; ++level) {
-      if (gains[level] > 0)
-        OutlineCell(game.platform, game.Look(), {place.x, place.y, level}, color);
-    }
-  }
+  DrawOutlines(game);
   game.aids.outlined = true;
+}
+
+void AidsBoardRepainted(Game& game) {
+  if (!game.aids.on) return;
+  if (game.aids.outlined) DrawOutlines(game);
+  MarkLastMove(game);
 }
 
 void AidsTurnEnds(Game& game, bool keeps_mark) {

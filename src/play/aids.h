@@ -33,6 +33,9 @@ void AidsOutlineMoves(Game& game);
 // move's mark is drawn anew when `keeps_mark`: not after a move, whose own mark takes its place,
 // nor after BACK or FWD, which leave another position.
 void AidsTurnEnds(Game& game, bool keeps_mark);
+// The board's pieces were painted again during a human turn (MOVE's flash): the outlines and
+// the last move's mark are drawn again over them.
+void AidsBoardRepainted(Game& game);
 // Marks `move` as the last move, unless it is none: a turn without a move keeps the mark.
 void AidsMoveMade(Game& game, CellRef move);
 // Turns taken back or made again: the last move is no longer known.

@@ -145,6 +145,7 @@ class HumanTurnScreen {
   // The turn and its time go on; the text stays until the turn ends.
   Next Hint() {
     hint_shown_ = ShowMoveHint(game_, hint_shown_);
+    AidsBoardRepainted(game_);
     return Next::kPoll;
   }
 
