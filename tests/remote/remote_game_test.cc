@@ -37,6 +37,21 @@ class RemoteGame : public ::testing::TestWithParam<GameType> {
     }
   }
 
+  // The three run at once; both remote sides end with the local game's files, and neither
+  // script waited in vain for the other side.
+  void PlayAndCompare(Runner& local, Runner& host, Runner& guest) {
+    local.Start();
+    host.Start();
+    guest.Start();
+    EXPECT_EQ(local.Wait(), 0);
+    EXPECT_EQ(host.Wait(), 0);
+    EXPECT_EQ(guest.Wait(), 0);
+    ExpectSameFiles(host, local);
+    ExpectSameFiles(guest, local);
+    EXPECT_EQ(host.File("log").find("await gave up"), std::string::npos);
+    EXPECT_EQ(guest.File("log").find("await gave up"), std::string::npos);
+  }
+
   fs::path root_;
   PlannedGame game_;
 };
@@ -47,17 +62,8 @@ TEST_P(RemoteGame, BothSidesEndWithTheFilesOfTheSameGamePlayedLocally) {
   Runner local(Dir("local"), ScriptFor(game_, Role::kLocal, ""));
   Runner host(Dir("host"), ScriptFor(game_, Role::kHost, broker.Url()));
   Runner guest(Dir("guest"), ScriptFor(game_, Role::kGuest, broker.Url()));
-  local.Start();
-  host.Start();
-  guest.Start();
-  EXPECT_EQ(local.Wait(), 0);
-  EXPECT_EQ(host.Wait(), 0);
-  EXPECT_EQ(guest.Wait(), 0);
-  ExpectSameFiles(host, local);
-  ExpectSameFiles(guest, local);
+  PlayAndCompare(local, host, guest);
   EXPECT_NE(host.File("log").find("end script"), std::string::npos);
-  EXPECT_EQ(host.File("log").find("await gave up"), std::string::npos);
-  EXPECT_EQ(guest.File("log").find("await gave up"), std::string::npos);
   // Nothing of the game is kept for resuming once it is over.
   EXPECT_FALSE(host.Has("QUORVINT.RMT"));
   EXPECT_FALSE(guest.Has("QUORVINT.RMT"));
@@ -92,16 +98,7 @@ TEST_P(RemoteGame, ATakeBackBothSidesAgreeOnIsMadeOnBoth) {
   Runner guest(Dir("guest"), with(ScriptFor(game_, Role::kGuest, broker.Url()), "wait 300\n",
                                   "await\nwait 300\n" + click(game_.turns[1]) +
                                       "await\nwait 300\nclick button 5\n"));
-  local.Start();
-  host.Start();
-  guest.Start();
-  EXPECT_EQ(local.Wait(), 0);
-  EXPECT_EQ(host.Wait(), 0);
-  EXPECT_EQ(guest.Wait(), 0);
-  ExpectSameFiles(host, local);
-  ExpectSameFiles(guest, local);
-  EXPECT_EQ(host.File("log").find("await gave up"), std::string::npos);
-  EXPECT_EQ(guest.File("log").find("await gave up"), std::string::npos);
+  PlayAndCompare(local, host, guest);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachGameType, RemoteGame,
