@@ -71,9 +71,10 @@ TEST_P(RemoteGame, BothSidesEndWithTheFilesOfTheSameGamePlayedLocally) {
 
 // The host takes its first move back after the guest's reply, the guest agrees, and the game is
 // played again from the start: both sides end as the local game in which BACK was clicked twice.
-TEST_P(RemoteGame, ATakeBackBothSidesAgreeOnIsMadeOnBoth) {
-  // One game type is enough: the first whose game begins with two moves.
-  if (GetParam() != GameType::kMultiLevel) GTEST_SKIP() << "one game type is enough";
+// One game type is enough: one whose game begins with two moves.
+class RemoteTakeBack : public RemoteGame {};
+
+TEST_P(RemoteTakeBack, ATakeBackBothSidesAgreeOnIsMadeOnBoth) {
   ASSERT_NE(game_.turns[0], kNoCell);
   ASSERT_NE(game_.turns[1], kNoCell);
   auto click = [](const CellRef& m) {
@@ -101,6 +102,7 @@ TEST_P(RemoteGame, ATakeBackBothSidesAgreeOnIsMadeOnBoth) {
   PlayAndCompare(local, host, guest);
 }
 
+INSTANTIATE_TEST_SUITE_P(MultiLevel, RemoteTakeBack, ::testing::Values(GameType::kMultiLevel));
 INSTANTIATE_TEST_SUITE_P(EachGameType, RemoteGame,
                          ::testing::Values(GameType::kStandard, GameType::kMultiLevel,
                                            GameType::kThreeLevel));
