@@ -31,6 +31,16 @@ SessionEvent Event(SessionEvent::Kind kind) {
   return event;
 }
 
+// An event that carries the game of a state message.
+SessionEvent StateEvent(SessionEvent::Kind kind, const RemoteMessage& state) {
+  SessionEvent event = Event(kind);
+  event.turn = state.turn;
+  event.gen = state.gen;
+  event.time_limit = state.time_limit;
+  event.record = state.record;
+  return event;
+}
+
 bool IsHexId(std::string_view id) {
   if (id.size() != 32) return false;
   for (char c : id) {
@@ -285,13 +295,8 @@ std::vector<SessionEvent> RemoteSession::Update(std::int64_t now_ms) {
     met_ = true;
     turn_ = resume_state_->turn;
     gen_ = resume_state_->gen;
-    SessionEvent resumed = Event(SessionEvent::kResumed);
-    resumed.turn = turn_;
-    resumed.gen = gen_;
-    resumed.time_limit = resume_state_->time_limit;
-    resumed.record = std::move(resume_state_->record);
+    events.push_back(StateEvent(SessionEvent::kResumed, *resume_state_));
     resume_state_.reset();
-    events.push_back(std::move(resumed));
   }
   if (setup_.side == Side::kGuest && !met_ && !resuming_ && !host_seen_ && !no_host_said_ &&
       subscribed_at_ >= 0 && now_ms - subscribed_at_ >= kNoHostAfterMs) {
@@ -354,12 +359,7 @@ void RemoteSession::HandleOther(const RemoteMessage& m, std::vector<SessionEvent
     hello_payload_.clear();
     turn_ = m.turn;
     gen_ = m.gen;
-    SessionEvent met = Event(SessionEvent::kMet);
-    met.turn = m.turn;
-    met.gen = m.gen;
-    met.time_limit = m.time_limit;
-    met.record = m.record;
-    events.push_back(std::move(met));
+    events.push_back(StateEvent(SessionEvent::kMet, m));
     return;
   }
   if (other_gone_) {
@@ -370,12 +370,7 @@ void RemoteSession::HandleOther(const RemoteMessage& m, std::vector<SessionEvent
   switch (m.kind) {
     case MessageKind::kState:
       if (std::tie(m.gen, m.turn) > std::tie(gen_, turn_)) {
-        SessionEvent ahead = Event(SessionEvent::kCatchUp);
-        ahead.turn = m.turn;
-        ahead.gen = m.gen;
-        ahead.time_limit = m.time_limit;
-        ahead.record = m.record;
-        events.push_back(std::move(ahead));
+        events.push_back(StateEvent(SessionEvent::kCatchUp, m));
       }
       break;
     case MessageKind::kMove:

@@ -154,6 +154,13 @@ struct Table {
     guest.SetProgress(0, 0, Side::kHost);
   }
   std::vector<SessionEvent> Host() { return host.Update(now += 10); }
+  // The host's first move and the guest's reply: the host is to move at turn 2.
+  void MoveAndReply() {
+    host.SendMove({7, 4, 1});
+    Guest();
+    guest.SendMove({6, 5, 1});
+    Host();
+  }
   std::vector<SessionEvent> Guest() { return guest.Update(now += 10); }
 };
 
@@ -183,10 +190,7 @@ TEST(RemoteSession, TheTwoSidesMeetAndTheMovesAlternate) {
 
 TEST(RemoteSession, EveryMessageSeenOnTheBrokerAndSentAgainChangesNothing) {
   Table t;
-  t.host.SendMove({7, 4, 1});
-  t.Guest();
-  t.guest.SendMove({6, 5, 1});
-  t.Host();
+  t.MoveAndReply();
   t.host.AskBack();
   t.Guest();
   t.guest.AnswerBack(false);
@@ -257,10 +261,7 @@ TEST(RemoteSession, AWatcherWithTheCodeFindsTheGameFullAndCannotMove) {
 
 TEST(RemoteSession, TakeBackRefused) {
   Table t;
-  t.host.SendMove({7, 4, 1});
-  t.Guest();
-  t.guest.SendMove({6, 5, 1});
-  t.Host();
+  t.MoveAndReply();
   // The host, to move at turn 2, asks: its move and the guest's reply go.
   ASSERT_TRUE(t.host.AskBack());
   EXPECT_EQ(Kinds(t.Guest()), std::vector<K::Kind>{K::kBackAsked});
@@ -277,10 +278,7 @@ TEST(RemoteSession, TakeBackRefused) {
 
 TEST(RemoteSession, TakeBackAgreed) {
   Table t;
-  t.host.SendMove({7, 4, 1});
-  t.Guest();
-  t.guest.SendMove({6, 5, 1});
-  t.Host();
+  t.MoveAndReply();
   ASSERT_TRUE(t.host.AskBack());
   t.Guest();
   t.guest.AnswerBack(true);
