@@ -1,8 +1,8 @@
 #include "remote/game_code.h"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
+
+#include "remote/portable_crypto.h"
 
 namespace qv {
 
@@ -45,7 +45,7 @@ CodeKeys DeriveCodeKeys(std::string_view normal_code) {
   CodeKeys keys;
   keys.game_id = Hex(std::span(m).first(16));
   std::copy(m.begin() + 32, m.end(), keys.code_key.begin());
-  OPENSSL_cleanse(m.data(), m.size());
+  portable::SecureWipe(m);
   return keys;
 }
 
