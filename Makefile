@@ -36,15 +36,17 @@ build-asan:
 
 # The browser build: the page, its script and the program in $(BUILD_WEB).
 web:
-	@scripts/bootstrap
+	@scripts/bootstrap --web
 	NODE_PATH=$(NODE_MODULES) emcmake cmake -S . -B $(BUILD_WEB) -DCMAKE_BUILD_TYPE=Release \
 	  -DQV_WERROR=ON >/dev/null
 	NODE_PATH=$(NODE_MODULES) cmake --build $(BUILD_WEB) -j $(JOBS) --target quorvinta
 
 # Serves the browser build on 127.0.0.1; the address it prints opens the game (PORT=0: any free).
+# The broker of `make broker` runs beside it for remote play in the page (BROKER=0: none).
 PORT ?= 0
+BROKER ?= 1
 serve: web
-	scripts/serve-web $(BUILD_WEB) $(PORT)
+	scripts/serve-web $(if $(filter 1,$(BROKER)),--broker) $(BUILD_WEB) $(PORT)
 
 # The game in headless Chromium against the headless runner (a part of `make test`). Only this
 # needs the npm registry, for playwright-core.
@@ -54,7 +56,8 @@ web-test: build web
 	  echo "SKIPPED browser tests: chromium or playwright-core is missing (scripts/bootstrap installs both)"; \
 	else cd tests/web && node browser_test.js --site ../../$(BUILD_WEB) \
 	  --runner ../../$(BUILD)/src/app/quorvinta-headless \
-	  --places ../../$(BUILD)/tests/web/resolve_places --chromium $(CHROMIUM); fi
+	  --places ../../$(BUILD)/tests/web/resolve_places --plan ../../$(BUILD)/tests/web/remote_plan \
+	  --chromium $(CHROMIUM); fi
 
 # A plain release build, as a packager makes it: warnings are shown, not errors. The Debian
 # build flags (hardening, the tree's path mapped away) come with QV_DEBIAN_PACKAGE; cpack gives

@@ -410,6 +410,160 @@
     save();
   });
 
+  // ---- remote play ----
+
+  // The broker of remote play: ?broker=ws://... names it; ?remote, or a link that joins a game
+  // (?join=CODE), takes the one beside this page, at the WebSocket port of the broker's
+  // configuration (dist/mosquitto). Without any of them the game plays on one mouse, as ever.
+  const ownBroker = (location.protocol === 'https:' ? 'wss://' : 'ws://') +
+                    (location.hostname || '127.0.0.1') + ':9001';
+  const remote = {
+    broker: params.get('broker') ||
+            (params.has('remote') || params.has('join') ? ownBroker : ''),
+    join: params.get('join') || '',
+  };
+
+  // What the program waits for: the other side of a remote game (true), or this side's player;
+  // and how often it went from the first to the second (the tests wait for the other side so).
+  let peerAwaited = false;
+  let peerTurnsEnded = 0;
+
+  // The connection to the broker through MQTT.js (mqtt.min.js, served beside this page). The
+  // program asks for one attempt at a time and reads what came of it from the connection's
+  // queue: src/platform/web/web_broker_connection.cc keeps the state and the backoff.
+  const kConnected = 1, kRefused = 2, kLost = 3, kSubscribed = 4, kMessage = 5;
+  const broker = (function () {
+    let last = 0;
+    let current = null;
+    let connections = 0;  // made so far, for the tests
+    const of = (handle) => (current && current.handle === handle ? current : null);
+    const queue = function (c, e) {
+      c.events.push(e);
+      wakeUp();
+    };
+    // An old client is ended without a word to the program; its late errors go nowhere.
+    const drop = function (client, force) {
+      client.removeAllListeners();
+      client.on('error', function () {});
+      client.end(force);
+    };
+    return {
+      open: function (url, willTopic, willPayload, keepAlive) {
+        if (!window.mqtt) return 0;
+        if (current) this.close(current.handle);
+        current = { handle: ++last, url: url, willTopic: willTopic, willPayload: willPayload,
+                    keepAlive: keepAlive, client: null, events: [] };
+        return current.handle;
+      },
+      attempt: function (handle) {
+        const c = of(handle);
+        if (!c) return;
+        if (c.client) drop(c.client, true);
+        c.client = null;
+        const options = { keepalive: c.keepAlive, clean: true, reconnectPeriod: 0,
+                          connectTimeout: 10000, protocolVersion: 4, resubscribe: false };
+        if (c.willTopic) {
+          options.will = { topic: c.willTopic, payload: c.willPayload, qos: 1, retain: false };
+        }
+        let client;
+        try {
+          client = mqtt.connect(c.url, options);
+        } catch (e) {
+          queue(c, { kind: kLost, text: String((e && e.message) || e) });
+          return;
+        }
+        c.client = client;
+        let reason = '';
+        let refused = false;
+        client.on('connect', function () {
+          connections++;
+          queue(c, { kind: kConnected });
+        });
+        client.on('error', function (e) {
+          // A CONNACK's refusal: a bad protocol, client id, login or a broker's own no.
+          if (e && typeof e.code === 'number' && e.code >= 1 && e.code <= 5) {
+            refused = true;
+            queue(c, { kind: kRefused, text: e.message || 'refused' });
+          } else {
+            reason = (e && e.message) || 'failed';
+          }
+        });
+        client.on('close', function () {
+          if (c.client !== client) return;
+          c.client = null;
+          drop(client, true);
+          if (!refused) queue(c, { kind: kLost, text: reason || 'closed' });
+        });
+        client.on('message', function (topic, payload, packet) {
+          queue(c, { kind: kMessage, text: topic, payload: new Uint8Array(payload),
+                     retain: !!(packet && packet.retain) });
+        });
+      },
+      subscribe: function (handle, topic) {
+        const c = of(handle);
+        if (!c || !c.client) return;
+        const client = c.client;
+        client.subscribe(topic, { qos: 1 }, function () {
+          if (c.client === client) queue(c, { kind: kSubscribed });
+        });
+      },
+      publish: function (handle, topic, text, retain) {
+        const c = of(handle);
+        if (!c || !c.client) return false;
+        c.client.publish(topic, text, { qos: 1, retain: retain });
+        return true;
+      },
+      close: function (handle) {
+        const c = of(handle);
+        if (!c) return;
+        // The DISCONNECT, after what was published: the broker sends no last will.
+        if (c.client) drop(c.client, false);
+        current = null;
+      },
+      peek: function (handle) {
+        const c = of(handle);
+        return c && c.events.length > 0 ? c.events[0] : null;
+      },
+      pop: function (handle) {
+        const c = of(handle);
+        if (c) c.events.shift();
+      },
+      connections: function () { return connections; },
+    };
+  })();
+
+  // The code of the game this page hosts, until the other side has joined: the link that joins
+  // it, to send to the other player.
+  function showGameCode(code) {
+    const box = document.getElementById('remote');
+    box.textContent = '';
+    if (!code) return;
+    const link = new URL(location.pathname, location.href);
+    link.searchParams.set('join', code);
+    if (remote.broker !== ownBroker) link.searchParams.set('broker', remote.broker);
+    box.append('Game code ' + code + '. The other player joins with this link: ');
+    const a = document.createElement('a');
+    a.id = 'join-link';
+    a.href = link.href;
+    a.textContent = link.href;
+    a.target = '_blank';
+    a.rel = 'noopener';
+    box.appendChild(a);
+    if (navigator.clipboard) {
+      const copy = document.createElement('button');
+      copy.type = 'button';
+      copy.textContent = 'Copy the link';
+      copy.addEventListener('click', function () {
+        navigator.clipboard.writeText(link.href).then(function () {
+          copy.textContent = 'Copied';
+        }, function () {});
+        canvas.focus();
+      });
+      box.append(' ');
+      box.appendChild(copy);
+    }
+  }
+
   // ---- the page ----
 
   document.getElementById('fullscreen').addEventListener('click', function (e) {
@@ -489,6 +643,15 @@
       ended: function () { document.getElementById('notice').style.display = 'flex'; },
       firstPictureMs: function () { return firstPicture; },
       idle: function () { return idle; },
+      remote: function () { return remote; },
+      broker: broker,
+      peerAwaited: function (awaited) {
+        if (peerAwaited && !awaited) peerTurnsEnded++;
+        peerAwaited = awaited;
+      },
+      awaitsPeer: function () { return peerAwaited; },
+      peerTurnsEnded: function () { return peerTurnsEnded; },
+      gameCode: showGameCode,
     },
   };
   layout();
@@ -499,12 +662,22 @@
          'not offer (or has turned off).');
     return;
   }
-  const program = document.createElement('script');
-  program.src = 'quorvinta.js';
-  program.async = true;
-  program.onerror = function () {
-    fail('Quorvinta could not start: its program, quorvinta.js, could not be loaded. Reload ' +
-         'the page to try again.');
+  // MQTT.js comes first where remote play is asked for, from this page's own site.
+  const load = function (src, then) {
+    const script = document.createElement('script');
+    script.src = src;
+    script.async = true;
+    script.onload = then;
+    script.onerror = function () {
+      fail('Quorvinta could not start: its program, ' + src + ', could not be loaded. Reload ' +
+           'the page to try again.');
+    };
+    document.body.appendChild(script);
   };
-  document.body.appendChild(program);
+  const start = function () { load('quorvinta.js', null); };
+  if (remote.broker) {
+    load('mqtt.min.js', start);
+  } else {
+    start();
+  }
 })();

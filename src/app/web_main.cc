@@ -1,10 +1,45 @@
 // Quorvinta in a web page: the program on the browser's backend, in the directory the page keeps
 // in the browser's storage. The page's address gives the command line and the screen modes.
+#include <emscripten.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/program.h"
 #include "platform/web/web_backend.h"
+
+// What the page's address asks of remote play (web/page.js): the broker's WebSocket address
+// (empty: none) and the code of a game to join at the start (empty: none).
+// clang-format off
+EM_JS(char*, qv_remote_setting, (int which), {
+  var text = Module.qv.remote()[which === 0 ? 'broker' : 'join'] || "";
+  var size = lengthBytesUTF8(text) + 1;
+  var at = _malloc(size);
+  stringToUTF8(text, at, size);
+  return at;
+});
+// clang-format on
+
+namespace {
+
+std::string RemoteSetting(int which) {
+  char* text = qv_remote_setting(which);
+  std::string setting = text;
+  std::free(text);
+  return setting;
+}
+
+// The broker and the game to join, as the desktop's --remote and --join give them. A code that
+// is no code is left to the game, which says so.
+qv::RemoteSettings RemoteFromPage() {
+  qv::RemoteSettings remote;
+  remote.broker_url = RemoteSetting(0);
+  if (!remote.broker_url.empty()) remote.join = RemoteSetting(1);
+  return remote;
+}
+
+}  // namespace
 
 int main() {
   qv::WebBackend backend;
@@ -17,7 +52,7 @@ int main() {
     std::fputc('\n', stdout);
   });
   try {
-    qv::RunProgram(platform, false);
+    qv::RunProgram(platform, false, 0, RemoteFromPage());
   } catch (const qv::ProgramStop&) {
     // QUIT, or a fatal start-up message.
   }

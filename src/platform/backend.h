@@ -118,6 +118,9 @@ class Backend {
   // The program waits for the other player of a remote game, or no longer does (the headless
   // runner's `await` holds its script meanwhile).
   virtual void NotePeerAwaited(bool /*awaited*/) {}
+  // The code of the game this side hosts, shown while the other side has yet to join, in the
+  // form a player types; empty once it is not. The page offers a link that joins it.
+  virtual void NoteGameCode(const std::string& /*code*/) {}
 
   // Something to wait on beside the input (the connection to a broker), or nullptr. Every poll
   // services it when it is ready; a backend that sleeps wakes for it.

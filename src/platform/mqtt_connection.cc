@@ -5,16 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <utility>
 
 namespace qv {
 namespace {
 
-constexpr std::int64_t kFirstRetryMs = 500;
-constexpr std::int64_t kLastRetryMs = 8000;
 // An attempt that has had no answer by then counts as failed (a broker behind a firewall that
 // drops packets would otherwise keep the first attempt waiting for the system's two minutes).
 constexpr std::int64_t kAttemptTimeoutMs = 10000;
@@ -23,22 +19,6 @@ constexpr std::int64_t kQuietServiceMs = 1000;
 constexpr int kQos = 1;
 // The largest payload MQTT can carry.
 constexpr std::size_t kMaxPayload = 268435455;
-
-std::optional<int> ReadPort(std::string_view text) {
-  if (text.empty() || text.size() > 5 || text[0] == '0') return std::nullopt;
-  int port = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    port = port * 10 + (c - '0');
-  }
-  if (port > 65535) return std::nullopt;
-  return port;
-}
-
-const char* Getenv(const char* name) {
-  const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe): one thread
-  return value != nullptr && value[0] != '\0' ? value : nullptr;
-}
 
 void InitLibraryOnce() {
   static const bool kInitialised = [] {
@@ -278,78 +258,6 @@ class MosquittoConnection final : public BrokerConnection {
 };
 
 }  // namespace
-
-std::optional<BrokerAddress> ParseBrokerUrl(std::string_view url) {
-  BrokerAddress address;
-  if (url.starts_with("mqtt://")) {
-    url.remove_prefix(7);
-    address.port = 1883;
-  } else if (url.starts_with("mqtts://")) {
-    url.remove_prefix(8);
-    address.tls = true;
-    address.port = 8883;
-  } else {
-    return std::nullopt;
-  }
-  std::string_view host;
-  std::string_view rest;
-  if (url.starts_with('[')) {
-    const std::size_t end = url.find(']');
-    if (end == std::string_view::npos) return std::nullopt;
-    host = url.substr(1, end - 1);
-    rest = url.substr(end + 1);
-  } else {
-    const std::size_t colon = url.find(':');
-    host = url.substr(0, colon);
-    rest = colon == std::string_view::npos ? std::string_view() : url.substr(colon);
-  }
-  if (!rest.empty()) {
-    if (rest[0] != ':') return std::nullopt;
-    std::optional<int> port = ReadPort(rest.substr(1));
-    if (!port) return std::nullopt;
-    address.port = *port;
-  }
-  // A user name and password in the address would stand on the command line: not taken.
-  if (host.empty() || host.find_first_of("/@?#[] \t") != std::string_view::npos) {
-    return std::nullopt;
-  }
-  address.host = std::string(host);
-  return address;
-}
-
-CredentialsResult BrokerCredentialsFromEnvironment() {
-  const char* user = Getenv("QV_REMOTE_USER");
-  const char* password = Getenv("QV_REMOTE_PASSWORD");
-  const char* password_file = Getenv("QV_REMOTE_PASSWORD_FILE");
-  CredentialsResult result;
-  if (user == nullptr && password == nullptr && password_file == nullptr) return result;
-  if (user == nullptr) {
-    result.error = "a password needs a user name (QV_REMOTE_USER)";
-    return result;
-  }
-  BrokerCredentials credentials;
-  credentials.user = user;
-  if (password != nullptr) {
-    credentials.password = password;
-  } else if (password_file != nullptr) {
-    std::ifstream in(password_file, std::ios::binary);
-    if (!in || !std::getline(in, credentials.password)) {
-      result.error = "the password file (QV_REMOTE_PASSWORD_FILE) cannot be read";
-      return result;
-    }
-    if (!credentials.password.empty() && credentials.password.back() == '\r') {
-      credentials.password.pop_back();
-    }
-  }
-  result.credentials = std::move(credentials);
-  return result;
-}
-
-std::int64_t RetryDelayMs(int failures) {
-  std::int64_t delay = kFirstRetryMs;
-  for (int i = 0; i < failures && delay < kLastRetryMs; ++i) delay *= 2;
-  return std::min(delay, kLastRetryMs);
-}
 
 BrokerConnectResult ConnectToBroker(const BrokerOptions& options, std::int64_t now_ms) {
   BrokerConnectResult result;

@@ -23,8 +23,12 @@ struct BrokerAddress {
   bool tls = false;
   std::string host;
   int port = 0;
+  std::string path;  // a WebSocket's, "/..." or empty
 };
 std::optional<BrokerAddress> ParseBrokerUrl(std::string_view url);
+// Where a browser finds the broker: its WebSocket listener at ws://host[:port][/path] (80) or
+// wss://host[:port][/path] (443, TLS).
+std::optional<BrokerAddress> ParseWebSocketBrokerUrl(std::string_view url);
 
 struct BrokerCredentials {
   std::string user;

@@ -5,18 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 namespace qv {
 
 bool SystemRandomBytes(std::span<std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = getrandom(bytes.data() + done, bytes.size() - done, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
+  // getentropy() is the system's random source in glibc and the browser's in emscripten; it
+  // gives at most 256 bytes a call.
+  constexpr std::size_t kMostAtOnce = 256;
+  for (std::size_t done = 0; done < bytes.size();) {
+    const std::size_t n = std::min(kMostAtOnce, bytes.size() - done);
+    if (getentropy(bytes.data() + done, n) != 0) return false;
+    done += n;
   }
   return true;
 }

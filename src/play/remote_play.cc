@@ -494,7 +494,11 @@ bool HostRemoteGame(Game& game) {
   std::string code = game.remote.code;
   if (code.empty()) code = MakeGameCode(RandomCodeBits());
   if (!OpenLink(game, Side::kHost, code)) return false;
-  return AwaitMeeting(game, "Waiting for the other player. Code " + FormatGameCode(code));
+  Backend& backend = game.platform.backend();
+  backend.NoteGameCode(FormatGameCode(code));
+  const bool met = AwaitMeeting(game, "Waiting for the other player. Code " + FormatGameCode(code));
+  backend.NoteGameCode("");
+  return met;
 }
 
 void JoinRemoteGame(Game& game, const std::string& typed) {

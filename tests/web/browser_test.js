@@ -13,6 +13,7 @@ const assert = require('node:assert');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
+const net = require('node:net');
 const os = require('node:os');
 const path = require('node:path');
 const zlib = require('node:zlib');
@@ -22,10 +23,10 @@ const options = {};
 for (let i = 2; i + 1 < process.argv.length; i += 2) {
   options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 }
-for (const name of ['site', 'runner', 'places', 'chromium']) {
+for (const name of ['site', 'runner', 'places', 'plan', 'chromium']) {
   if (!options[name]) {
     console.error('usage: node browser_test.js --site DIR --runner quorvinta-headless ' +
-                  '--places resolve_places --chromium PATH');
+                  '--places resolve_places --plan remote_plan --chromium PATH');
     process.exit(2);
   }
   // The runner runs in directories of its own.
@@ -150,16 +151,18 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Runs the commands of a resolved script on the page; at each `shot` the canvas must come to
 // show what the runner's PNG in `shots` shows. With `touch`, every click is a tap of a finger,
 // which brings the place and the press at once, and a move without a touch is nothing.
-async function runInPage(page, text, shots, touch = false) {
+async function runInPage(page, text, shots, touch = false, beforeLine = null) {
   const pagePoint = async (x, y) => {
     const c = await canvasState(page);
     return [c.left + (x + 0.5) * c.w / c.width, c.top + (y + 0.5) * c.h / c.height];
   };
   const mouseAt = async (x, y) => page.mouse.move(...await pagePoint(x, y));
   const buttons = (b) => (b === 'both' ? ['left', 'right'] : [b || 'left']);
+  let peerTurnsSeen = 0;
   for (const line of text.split('\n')) {
     const words = line.replace(/#.*/, '').trim().split(/\s+/);
     const [verb, ...rest] = words;
+    if (beforeLine) await beforeLine(line.trim());
     if (!verb || ['args', 'display', 'time', 'mouse', 'dump'].includes(verb)) continue;
     // The runner's program is always where the script's times put it; the page's may lag behind
     // on a busy machine, and a screen drops the presses made before it began to wait for them.
@@ -169,6 +172,13 @@ async function runInPage(page, text, shots, touch = false) {
     }
     if (verb === 'wait') {
       await pause(Number(rest[0]));
+    } else if (verb === 'await') {
+      // The other side of a remote game has played since the last await (or the game began):
+      // the program waits for this side's player again.
+      await page.waitForFunction((seen) => Module.qv.peerTurnsEnded() > seen &&
+                                           !Module.qv.awaitsPeer() && Module.qv.idle(),
+                                 peerTurnsSeen, { polling: 20, timeout: 90000 });
+      peerTurnsSeen = await page.evaluate(() => Module.qv.peerTurnsEnded());
     } else if (verb === 'move') {
       if (!touch) await mouseAt(Number(rest[0]), Number(rest[1]));
     } else if (verb === 'click' && touch) {
@@ -226,6 +236,99 @@ async function openGame(page, url, script) {
   }
   await page.goto(url + '?' + query.toString());
   await page.waitForFunction(() => window.Module && Module.qv.firstPictureMs() !== null);
+}
+
+// ---- a broker of the test's own ----
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.once('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+function accepts(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, '127.0.0.1');
+    socket.once('connect', () => { socket.destroy(); resolve(true); });
+    socket.once('error', () => resolve(false));
+  });
+}
+
+// mosquitto on two free ports of the loopback, MQTT and WebSocket; stopped by its pid, and
+// started again on the same ports by restart().
+class Broker {
+  constructor(name) {
+    this.dir = path.join(work, name);
+    fs.mkdirSync(this.dir, { recursive: true });
+  }
+  async start() {
+    if (!this.port) {
+      this.port = await freePort();
+      this.wsPort = await freePort();
+    }
+    const conf = path.join(this.dir, 'mosquitto.conf');
+    fs.writeFileSync(conf, `listener ${this.port} 127.0.0.1\nallow_anonymous true\n` +
+                           `listener ${this.wsPort} 127.0.0.1\nprotocol websockets\n`);
+    this.process = childProcess.spawn('mosquitto', ['-c', conf],
+                                      { stdio: ['ignore', 'ignore', 'ignore'] });
+    for (let tries = 0; !(await accepts(this.port) && await accepts(this.wsPort)); tries++) {
+      assert.ok(tries < 100 && this.process.exitCode === null, 'mosquitto did not start');
+      await pause(50);
+    }
+  }
+  async stop() {
+    if (!this.process || this.process.exitCode !== null) return;
+    const ended = new Promise((resolve) => this.process.once('exit', resolve));
+    this.process.kill('SIGTERM');
+    await ended;
+  }
+  async restart() {
+    await this.stop();
+    await this.start();
+  }
+  get mqtt() { return `mqtt://127.0.0.1:${this.port}`; }
+  get ws() { return `ws://127.0.0.1:${this.wsPort}`; }
+}
+const brokers = [];
+
+// The remote game of `type` (remote_plan): the scripts and the host's files.
+function planRemoteGame(type, dir, broker) {
+  childProcess.execFileSync(options.plan, [type, dir, broker.mqtt]);
+  const read = (name) => fs.readFileSync(path.join(dir, name), 'utf8');
+  return { host: read('host.script'), guest: read('guest.script'), local: read('local.script'),
+           files: path.join(dir, 'files') };
+}
+
+// Runs the headless runner on `text` in `dir`, started with `files`, without waiting for it.
+function startHeadless(text, dir, files) {
+  fs.mkdirSync(dir, { recursive: true });
+  for (const name of fs.readdirSync(files)) {
+    fs.copyFileSync(path.join(files, name), path.join(dir, name));
+  }
+  fs.writeFileSync(path.join(dir, 'script'), text);
+  const runner = childProcess.spawn(options.runner, ['script'], { cwd: dir,
+                                                                   stdio: ['ignore', 'pipe', 'pipe'] });
+  let log = '';
+  runner.stdout.on('data', (d) => { log += d; });
+  runner.stderr.on('data', (d) => { log += d; });
+  return new Promise((resolve) => runner.once('exit', (code) => resolve({ code, log })));
+}
+
+// A file the page keeps in its directory.
+const pageFile = async (page, name) => Buffer.from(await page.evaluate(
+    (n) => Array.from(FS.readFile('/quorvinta/' + n)), name));
+
+// The page's address for a remote game's script: its words without the desktop's options.
+function remoteQuery(script, more) {
+  const query = new URLSearchParams(more);
+  const args = script.split('\n')[0].split(/\s+/).slice(1).filter((w) => !w.startsWith('--'));
+  query.set('args', args.join(' '));
+  return '?' + query.toString();
 }
 
 // ---- the cases ----
@@ -644,12 +747,89 @@ async function main() {
       assert.ok(packed.body.length < wasm.length / 2, `${packed.body.length} bytes compressed`);
     });
 
+    // Remote play: the page against the desktop's program, and against another page, through a
+    // mosquitto of the test's own. Every side ends with the files of the same game played on one
+    // mouse.
+    const sameFiles = async (page, dir) => {
+      for (const name of ['QUORVINT.GAM', 'SAVEGAME.QRV']) {
+        const want = fs.readFileSync(path.join(dir, name));
+        assert.ok((await pageFile(page, name)).equals(want), `${name} is the local game's`);
+      }
+    };
+    await check('the page joins the desktop\'s game by its link, and plays it to the end through ' +
+                'a broker restarted midway', async () => {
+      const broker = new Broker('broker-desktop');
+      brokers.push(broker);
+      await broker.start();
+      const dir = path.join(work, 'remote-desktop');
+      const game = planRemoteGame('standard', dir, broker);
+      const local = path.join(dir, 'local');
+      const played = startHeadless(game.local, local, game.files);
+      const hosted = startHeadless(game.host, path.join(dir, 'host'), game.files);
+      const page = await newPage();
+      await page.goto(url + remoteQuery(game.guest, { join: 'QV-7K2M-XR9P-4TQA',
+                                                      broker: broker.ws }));
+      await page.waitForFunction(() => window.Module && Module.qv.firstPictureMs() !== null);
+      // The broker goes away after the page's second move, and comes back.
+      await runInPage(page, resolved(game.guest), null, false, async (line) => {
+        if (line === 'dump turn3.txt') await broker.restart();
+      });
+      assert.strictEqual((await played).code, 0);
+      assert.ok(await page.evaluate(() => Module.qv.broker.connections()) >= 2,
+                'the page connected again after the restart');
+      const host = await hosted;
+      assert.strictEqual(host.code, 0, host.log);
+      assert.ok(!/await gave up/.test(host.log), 'the desktop never waited in vain');
+      await sameFiles(page, local);
+      assert.ok(fs.readFileSync(path.join(dir, 'host', 'QUORVINT.GAM'))
+                    .equals(fs.readFileSync(path.join(local, 'QUORVINT.GAM'))));
+      await page.context().close();
+    });
+
+    await check('two pages play a remote game: the one that hosts shows the link, the other opens ' +
+                'it', async () => {
+      const broker = new Broker('broker-pages');
+      brokers.push(broker);
+      await broker.start();
+      const dir = path.join(work, 'remote-pages');
+      const game = planRemoteGame('multi', dir, broker);
+      const local = path.join(dir, 'local');
+      const played = startHeadless(game.local, local, game.files);
+      // The host's settings and start position go in as a player puts them in: uploaded.
+      const host = await newPage();
+      await openGame(host, url, 'args x\n');
+      const names = fs.readdirSync(game.files);
+      await host.setInputFiles('#upload', names.map((n) => path.join(game.files, n)));
+      await host.waitForFunction((want) => want.every((n) => document.getElementById('file-list')
+                                                              .textContent.includes(n)), names);
+      await host.goto(url + remoteQuery(game.host, { broker: broker.ws }));
+      await host.waitForFunction(() => window.Module && Module.qv.firstPictureMs() !== null);
+      const hosting = runInPage(host, resolved(game.host), null);
+      const link = await (await host.waitForSelector('#join-link', { timeout: 30000 }))
+                             .getAttribute('href');
+      const joins = new URL(link);
+      assert.match(joins.searchParams.get('join'), /^QV-[0-9A-Z]{4}-[0-9A-Z]{4}-[0-9A-Z]{4}$/);
+      assert.strictEqual(joins.searchParams.get('broker'), broker.ws);
+      const guest = await newPage();
+      await guest.goto(link + '&args=x');
+      await guest.waitForFunction(() => window.Module && Module.qv.firstPictureMs() !== null);
+      await Promise.all([hosting, runInPage(guest, resolved(game.guest), null)]);
+      assert.strictEqual((await played).code, 0);
+      // Once the other side is in, the link is gone.
+      assert.strictEqual(await host.locator('#join-link').count(), 0);
+      await sameFiles(host, local);
+      await sameFiles(guest, local);
+      await host.context().close();
+      await guest.context().close();
+    });
+
     await check('the page raised no script error', async () => {
       assert.deepStrictEqual(errors, []);
     });
   } finally {
     await browser.close();
     for (const server of servers) server.kill();
+    for (const broker of brokers) await broker.stop();
     fs.rmSync(work, { recursive: true, force: true });
   }
   console.log(`${results.passed} passed, ${results.failed} failed`);

@@ -50,6 +50,10 @@ EM_JS(void, qv_beep, (), { Module.qv.beep(); });
 
 EM_JS(void, qv_ended, (), { Module.qv.ended(); });
 
+EM_JS(void, qv_peer_awaited, (int awaited), { Module.qv.peerAwaited(awaited !== 0); });
+
+EM_JS(void, qv_game_code, (const char* code), { Module.qv.gameCode(UTF8ToString(code)); });
+
 // clang-format on
 
 namespace qv {
@@ -146,7 +150,18 @@ void WebBackend::Yield(std::int64_t ms, bool idle) {
   last_yield_ms_ = NowMs();
 }
 
+void WebBackend::ServiceBroker() {
+  if (Waitable* w = waitable()) w->Service(NowMs());
+}
+
+std::int64_t WebBackend::WithBrokerDeadline(std::int64_t deadline_ms) const {
+  const Waitable* w = waitable();
+  const std::int64_t due = w != nullptr ? w->DeadlineMs() : -1;
+  return due >= 0 ? std::min(deadline_ms, due) : deadline_ms;
+}
+
 void WebBackend::Poll(std::int64_t deadline_ms) {
+  ServiceBroker();
   std::int64_t now = NowMs();
   input_.Polled(now);
   // A press held back for the program is input it has not seen yet.
@@ -155,12 +170,15 @@ void WebBackend::Poll(std::int64_t deadline_ms) {
   if (idle_.MaySleep(now, input, shown)) {
     // Nothing happens: the browser has the time until the next thing due or the next event.
     // The program waits for input only when no release of a quick click is still to come.
+    // The page wakes the program early for the broker as well as for input.
     const std::int64_t release_ms = input_.ReleaseDueMs();
-    Yield(std::min(deadline_ms, release_ms) - now, release_ms == INT64_MAX);
+    Yield(std::min(WithBrokerDeadline(deadline_ms), release_ms) - now, release_ms == INT64_MAX);
     if (TakeEvents() > 0) idle_.NoteInput(NowMs());
+    ServiceBroker();
   } else if (now - last_yield_ms_ >= kYieldEveryMs) {
     Yield(0);
     if (TakeEvents() > 0) idle_.NoteInput(NowMs());
+    ServiceBroker();
   }
   idle_.PollEnded(NowMs());
 }
@@ -171,7 +189,8 @@ void WebBackend::WaitUntil(std::int64_t deadline_ms) {
     input_.Polled(now);
     if (TakeEvents() > 0) idle_.NoteInput(now);
     if (!keys_.empty() || now >= deadline_ms) break;
-    Yield(std::min(deadline_ms, input_.ReleaseDueMs()) - now);
+    Yield(std::min(WithBrokerDeadline(deadline_ms), input_.ReleaseDueMs()) - now);
+    ServiceBroker();
   }
   shown_since_poll_ = false;
   idle_.PollEnded(NowMs());
@@ -198,6 +217,10 @@ void WebBackend::Present(const Frame& frame) {
 }
 
 void WebBackend::Beep() { qv_beep(); }
+
+void WebBackend::NotePeerAwaited(bool awaited) { qv_peer_awaited(awaited ? 1 : 0); }
+
+void WebBackend::NoteGameCode(const std::string& code) { qv_game_code(code.c_str()); }
 
 void WebBackend::ProgramEnded() {
   Yield(0);

@@ -45,6 +45,8 @@ class WebBackend : public Backend {
 
   void Present(const Frame& frame) override;
   void Beep() override;
+  void NotePeerAwaited(bool awaited) override;
+  void NoteGameCode(const std::string& code) override;
 
   // The program has ended: the page shows its last picture and offers to start again.
   void ProgramEnded();
@@ -52,6 +54,10 @@ class WebBackend : public Backend {
  private:
   // Takes in the page's events; returns how many there were.
   int TakeEvents();
+  // Services the connection to a broker, if any: the page has queued what came of it.
+  void ServiceBroker();
+  // `deadline_ms`, or the broker connection's deadline when that comes first.
+  std::int64_t WithBrokerDeadline(std::int64_t deadline_ms) const;
   // Shows the latest picture, then lets the browser run for up to `ms` (0: only what is waiting),
   // coming back early when an event arrives. `idle`: the program has nothing to do but wait for
   // input (the page tells its tests so).
