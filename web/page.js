@@ -419,8 +419,9 @@
                     (location.hostname || '127.0.0.1') + ':9001';
   const remote = {
     broker: params.get('broker') ||
-            (params.has('remote') || params.has('join') ? ownBroker : ''),
+            (params.has('remote') || params.has('join') || params.has('code') ? ownBroker : ''),
     join: params.get('join') || '',
+    code: params.get('code') || '',
   };
 
   // What the program waits for: the other side of a remote game (true), or this side's player;
@@ -533,11 +534,17 @@
   })();
 
   // The code of the game this page hosts, until the other side has joined: the link that joins
-  // it, to send to the other player.
+  // it, to send to the other player. The page's own address takes the code as well (?code=), so
+  // that a reload hosts under it again and resumes the game.
   function showGameCode(code) {
     const box = document.getElementById('remote');
     box.textContent = '';
     if (!code) return;
+    const own = new URL(location.href);
+    if (own.searchParams.get('code') !== code) {
+      own.searchParams.set('code', code);
+      history.replaceState(null, '', own.href);
+    }
     const link = new URL(location.pathname, location.href);
     link.searchParams.set('join', code);
     if (remote.broker !== ownBroker) link.searchParams.set('broker', remote.broker);

@@ -8,12 +8,14 @@
 
 #include "app/program.h"
 #include "platform/web/web_backend.h"
+#include "remote/game_code.h"
 
 // What the page's address asks of remote play (web/page.js): the broker's WebSocket address
-// (empty: none) and the code of a game to join at the start (empty: none).
+// (empty: none), the code of a game to join at the start and the code to host under (empty:
+// none).
 // clang-format off
 EM_JS(char*, qv_remote_setting, (int which), {
-  var text = Module.qv.remote()[which === 0 ? 'broker' : 'join'] || "";
+  var text = Module.qv.remote()[["broker", "join", "code"][which]] || "";
   var size = lengthBytesUTF8(text) + 1;
   var at = _malloc(size);
   stringToUTF8(text, at, size);
@@ -30,12 +32,15 @@ std::string RemoteSetting(int which) {
   return setting;
 }
 
-// The broker and the game to join, as the desktop's --remote and --join give them. A code that
-// is no code is left to the game, which says so.
+// The broker, the game to join and the code to host under, as the desktop's --remote, --join
+// and --code give them. A code to join that is no code is left to the game, which says so; one
+// to host under that is none is not taken, and the game makes a new one.
 qv::RemoteSettings RemoteFromPage() {
   qv::RemoteSettings remote;
   remote.broker_url = RemoteSetting(0);
-  if (!remote.broker_url.empty()) remote.join = RemoteSetting(1);
+  if (remote.broker_url.empty()) return remote;
+  remote.join = RemoteSetting(1);
+  remote.code = qv::ReadGameCode(RemoteSetting(2)).value_or("");
   return remote;
 }
 

@@ -382,6 +382,41 @@ TEST(Broker, Addresses) {
   EXPECT_NE(ConnectToBroker(options, 0).error, "");
 }
 
+// A browser's broker: the WebSocket listener, with a path where a proxy puts it.
+TEST(Broker, WebSocketAddresses) {
+  struct Case {
+    const char* url;
+    bool ok;
+    bool tls;
+    const char* host;
+    int port;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"ws://127.0.0.1:9001", true, false, "127.0.0.1", 9001, ""},
+      {"ws://broker.example.org", true, false, "broker.example.org", 80, ""},
+      {"wss://broker.example.org/mqtt", true, true, "broker.example.org", 443, "/mqtt"},
+      {"wss://[::1]:8443/a/b-c_d.e~f", true, true, "::1", 8443, "/a/b-c_d.e~f"},
+      {"ws://host/?x=1", false, false, "", 0, ""},
+      {"ws://host/a%20b", false, false, "", 0, ""},
+      {"ws://user:pass@host", false, false, "", 0, ""},
+      {"ws://host:0", false, false, "", 0, ""},
+      {"ws://", false, false, "", 0, ""},
+      {"ws:///mqtt", false, false, "", 0, ""},
+      {"mqtt://host", false, false, "", 0, ""},
+      {"http://host", false, false, "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::optional<BrokerAddress> address = ParseWebSocketBrokerUrl(c.url);
+    ASSERT_EQ(address.has_value(), c.ok) << c.url;
+    if (!c.ok) continue;
+    EXPECT_EQ(address->tls, c.tls) << c.url;
+    EXPECT_EQ(address->host, c.host) << c.url;
+    EXPECT_EQ(address->port, c.port) << c.url;
+    EXPECT_EQ(address->path, c.path) << c.url;
+  }
+}
+
 TEST(Broker, RetryDelays) {
   const std::int64_t expected[] = {500, 1000, 2000, 4000, 8000, 8000, 8000};
   for (int failures = 0; failures < 7; ++failures) {

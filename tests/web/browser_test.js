@@ -301,6 +301,7 @@ function planRemoteGame(type, dir, broker) {
   childProcess.execFileSync(options.plan, [type, dir, broker.mqtt]);
   const read = (name) => fs.readFileSync(path.join(dir, name), 'utf8');
   return { host: read('host.script'), guest: read('guest.script'), local: read('local.script'),
+           guestFrom3: read('guest-from-3.script'), hostFrom4: read('host-from-4.script'),
            files: path.join(dir, 'files') };
 }
 
@@ -730,6 +731,7 @@ async function main() {
         ['page.js', 200, 'text/javascript; charset=utf-8'],
         ['quorvinta.js', 200, 'text/javascript; charset=utf-8'],
         ['quorvinta.wasm', 200, 'application/wasm'], ['favicon.png', 200, 'image/png'],
+        ['mqtt.min.js', 200, 'text/javascript; charset=utf-8'],
         ['?args=x', 200, 'text/html; charset=utf-8'],
         ['CMakeCache.txt', 404], ['src/', 404], ['CMakeFiles/', 404], ['page.js/', 404],
       ]) {
@@ -821,6 +823,84 @@ async function main() {
       await sameFiles(guest, local);
       await host.context().close();
       await guest.context().close();
+    });
+
+    // The page plays one side, the desktop the other; the page is reloaded once the other side
+    // has answered its first move, and both go on from the turn the game is at.
+    for (const [side, type] of [['guest', 'three'], ['host', 'standard']]) {
+      await check(`a page reloaded in the middle of a remote game, as the ${side}, comes back to ` +
+                  'it at its turn', async () => {
+        const broker = new Broker('broker-reload-' + side);
+        brokers.push(broker);
+        await broker.start();
+        const dir = path.join(work, 'remote-reload-' + side);
+        const game = planRemoteGame(type, dir, broker);
+        const local = path.join(dir, 'local');
+        const played = startHeadless(game.local, local, game.files);
+        const otherDir = path.join(dir, 'desktop');
+        const guest = side === 'guest';
+        const page = await newPage();
+        let other = null;
+        if (guest) {
+          other = startHeadless(game.host, otherDir, game.files);
+        } else {
+          await openGame(page, url, 'args x\n');
+          const names = fs.readdirSync(game.files);
+          await page.setInputFiles('#upload', names.map((n) => path.join(game.files, n)));
+          await page.waitForFunction((want) => want.every((n) => document.getElementById(
+              'file-list').textContent.includes(n)), names);
+        }
+        const script = guest ? game.guest : game.host;
+        await page.goto(url + remoteQuery(script, guest ? { join: 'QV-7K2M-XR9P-4TQA',
+                                                            broker: broker.ws }
+                                                          : { broker: broker.ws }));
+        await page.waitForFunction(() => window.Module && Module.qv.firstPictureMs() !== null);
+        const [mine, theirs] = guest ? [1, 2] : [2, 3];
+        const cut = script.indexOf(`dump turn${mine}.txt\n`);
+        const firstPart = runInPage(page, resolved(script.slice(0, cut)), null);
+        if (!guest) {
+          // The desktop joins by the code the page made; the page's own address keeps it.
+          const link = new URL(await (await page.waitForSelector('#join-link', { timeout: 30000 }))
+                                       .getAttribute('href'));
+          const code = link.searchParams.get('join');
+          assert.strictEqual(new URL(page.url()).searchParams.get('code'), code);
+          other = startHeadless(game.guest.replace('QV-7K2M-XR9P-4TQA', code), otherDir,
+                                game.files);
+        }
+        await firstPart;
+        // The desktop has had this side's move and made its own; the page keeps what resumes
+        // the game.
+        for (let tries = 0; !fs.existsSync(path.join(otherDir, `turn${theirs}.txt`)); tries++) {
+          assert.ok(tries < 300, `the desktop never made turn ${theirs}`);
+          await pause(100);
+        }
+        await page.waitForFunction(() => document.getElementById('file-list').textContent
+                                             .includes('QUORVINT.RMT'));
+        await page.reload();
+        await page.waitForFunction(() => window.Module && Module.qv.firstPictureMs() !== null);
+        await runInPage(page, resolved(guest ? game.guestFrom3 : game.hostFrom4), null);
+        assert.strictEqual((await played).code, 0);
+        const desktop = await other;
+        assert.strictEqual(desktop.code, 0, desktop.log);
+        assert.ok(!/await gave up/.test(desktop.log), 'the desktop never waited in vain');
+        await sameFiles(page, local);
+        await page.context().close();
+      });
+    }
+
+    await check('a broker that cannot be reached is said on the page as on the desktop', async () => {
+      const port = await freePort();  // nothing listens there
+      const dir = path.join(work, 'unreachable');
+      const script = `args x --remote=mqtt://127.0.0.1:${port} --join=QV-7K2M-XR9P-4TQA\n` +
+                     'wait 6000\nshot unreachable.png\n';
+      runHeadless(script, dir);
+      const page = await newPage();
+      await page.goto(url + remoteQuery(script, { join: 'QV-7K2M-XR9P-4TQA',
+                                                  broker: `ws://127.0.0.1:${port}` }));
+      await page.waitForFunction(() => window.Module && Module.qv.firstPictureMs() !== null);
+      await runInPage(page, script, dir);
+      assert.strictEqual(await page.evaluate(() => Module.qv.broker.connections()), 0);
+      await page.context().close();
     });
 
     await check('the page raised no script error', async () => {

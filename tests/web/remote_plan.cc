@@ -2,8 +2,10 @@
 //   remote_plan TYPE DIR MQTT_URL
 // writes into DIR the files a hosting side starts from (files/QUORVINT.TMP and files/SHORT.QBS)
 // and the scripts of the host, of the guest and of both sides on one mouse (host.script,
-// guest.script, local.script). TYPE is standard, multi or three. The host's script talks to
-// MQTT_URL; the page's sides take their broker from the page's address instead.
+// guest.script, local.script), and the guest's from turn 3 on and the host's from turn 4 on,
+// for a side that comes back to the game then (guest-from-3.script, host-from-4.script). TYPE is
+// standard, multi or three. The host's script talks to MQTT_URL; the page's sides take their broker
+// from the page's address instead.
 #include "remote/remote_plan.h"
 
 #include <cstdio>
@@ -34,5 +36,7 @@ int main(int argc, char** argv) {
   std::ofstream(dir / "host.script") << ScriptFor(game, Role::kHost, argv[3]);
   std::ofstream(dir / "guest.script") << ScriptFor(game, Role::kGuest, argv[3]);
   std::ofstream(dir / "local.script") << ScriptFor(game, Role::kLocal, "");
+  std::ofstream(dir / "guest-from-3.script") << ScriptFor(game, Role::kGuest, argv[3], 3);
+  std::ofstream(dir / "host-from-4.script") << ScriptFor(game, Role::kHost, argv[3], 4);
   return 0;
 }
