@@ -411,6 +411,26 @@ async function main() {
     });
     return page;
   };
+  // The share of a core each kind of Chromium's processes took over the next `seconds` (the
+  // page runs in a renderer): share(type), and share.all, the processes' types.
+  const cpuShares = async (seconds) => {
+    const cdp = await browser.newBrowserCDPSession();
+    const cpu = async () => {
+      const by = {};
+      for (const p of (await cdp.send('SystemInfo.getProcessInfo')).processInfo) {
+        by[p.type] = (by[p.type] || 0) + p.cpuTime;
+      }
+      return by;
+    };
+    const before = await cpu();
+    await pause(seconds * 1000);
+    const after = await cpu();
+    await cdp.detach();
+    const share = (type) => ((after[type] || 0) - (before[type] || 0)) / seconds;
+    share.all = after;
+    return share;
+  };
+  const percent = (x) => (x * 100).toFixed(1) + '%';
   const play = fs.readFileSync(path.join(scripts, 'play.script'), 'utf8');
   try {
     for (const [name, text] of [['640x480', play], ['640x350', 'display 9\n' + play]]) {
@@ -490,22 +510,9 @@ async function main() {
       await openGame(page, url, 'args x\n');
       const firstPicture = await page.evaluate(() => Module.qv.firstPictureMs());
       await pause(1000);
-      const cdp = await browser.newBrowserCDPSession();
-      // CPU seconds by kind of process: the page runs in a renderer.
-      const cpu = async () => {
-        const by = {};
-        for (const p of (await cdp.send('SystemInfo.getProcessInfo')).processInfo) {
-          by[p.type] = (by[p.type] || 0) + p.cpuTime;
-        }
-        return by;
-      };
-      const before = await cpu();
       const seconds = 5;
-      await pause(seconds * 1000);
-      const after = await cpu();
-      const share = (type) => ((after[type] || 0) - (before[type] || 0)) / seconds;
-      const all = Object.keys(after).reduce((sum, type) => sum + share(type), 0);
-      const percent = (x) => (x * 100).toFixed(1) + '%';
+      const share = await cpuShares(seconds);
+      const all = Object.keys(share.all).reduce((sum, type) => sum + share(type), 0);
       const size = (f) => fs.statSync(path.join(options.site, f)).size;
       console.log(`# idle main menu over ${seconds} s: renderer ${percent(share('renderer'))} ` +
                   `of a core, all of Chromium's processes ${percent(all)}; quorvinta.wasm ` +
@@ -812,6 +819,12 @@ async function main() {
       const joins = new URL(link);
       assert.match(joins.searchParams.get('join'), /^QV-[0-9A-Z]{4}-[0-9A-Z]{4}-[0-9A-Z]{4}$/);
       assert.strictEqual(joins.searchParams.get('broker'), broker.ws);
+      // Waiting for its guest, the page sleeps as an idle menu does.
+      await pause(1000);
+      const waiting = (await cpuShares(3))('renderer');
+      console.log(`# a page hosting and waiting for its guest over 3 s: renderer ` +
+                  `${percent(waiting)} of a core`);
+      assert.ok(waiting < 0.2, `the waiting page takes ${percent(waiting)}`);
       const guest = await newPage();
       await guest.goto(link + '&args=x');
       await guest.waitForFunction(() => window.Module && Module.qv.firstPictureMs() !== null);
