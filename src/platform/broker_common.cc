@@ -2,7 +2,9 @@
 // and the backoff between attempts.
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
+#include "platform/broker_bookkeeping.h"
 #include "platform/mqtt_connection.h"
 #include "platform/secrets.h"
 
@@ -137,6 +139,52 @@ std::int64_t RetryDelayMs(int failures) {
   std::int64_t delay = kFirstRetryMs;
   for (int i = 0; i < failures && delay < kLastRetryMs; ++i) delay *= 2;
   return std::min(delay, kLastRetryMs);
+}
+
+BrokerStatus BrokerBookkeeping::Status() const {
+  const bool subscribed = Connected() && answered_ == topics_.size();
+  return {state_, reason_, failures_, subscribed, connections_};
+}
+
+bool BrokerBookkeeping::AddTopic(const std::string& topic) {
+  if (std::find(topics_.begin(), topics_.end(), topic) != topics_.end()) return false;
+  topics_.push_back(topic);
+  return true;
+}
+
+void BrokerBookkeeping::Hold(const std::string& topic, std::string_view payload, bool retain) {
+  waiting_.push_back({topic, std::string(payload), retain});
+}
+
+std::vector<BrokerMessage> BrokerBookkeeping::MadeConnection() {
+  state_ = BrokerState::kConnected;
+  reason_.clear();
+  failures_ = 0;
+  ++connections_;
+  ever_connected_ = true;
+  answered_ = 0;
+  return std::exchange(waiting_, {});
+}
+
+std::int64_t BrokerBookkeeping::Failed(const std::string& why) {
+  if (ever_connected_) {
+    state_ = BrokerState::kRetrying;
+    reason_ = "the connection to the broker was lost (" + why + ")";
+  } else {
+    state_ = BrokerState::kUnreachable;
+    reason_ = "the broker cannot be reached (" + why + ")";
+  }
+  return RetryDelayMs(failures_++);
+}
+
+void BrokerBookkeeping::Refused(std::string why) {
+  state_ = BrokerState::kRefused;
+  reason_ = std::move(why);
+}
+
+void BrokerBookkeeping::Closed() {
+  state_ = BrokerState::kClosed;
+  reason_.clear();
 }
 
 }  // namespace qv

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/broker_bookkeeping.h"
+
 namespace qv {
 namespace {
 
@@ -49,24 +51,20 @@ class MosquittoConnection final : public BrokerConnection {
     Attempt();
   }
 
-  BrokerStatus Status() const override {
-    const bool subscribed = state_ == BrokerState::kConnected && answered_ == topics_.size();
-    return {state_, reason_, failures_, subscribed, connections_};
-  }
+  BrokerStatus Status() const override { return book_.Status(); }
 
   void Subscribe(const std::string& topic) override {
-    if (std::find(topics_.begin(), topics_.end(), topic) != topics_.end()) return;
-    topics_.push_back(topic);
-    if (state_ == BrokerState::kConnected)
+    if (book_.AddTopic(topic) && book_.Connected()) {
       mosquitto_subscribe(client_, nullptr, topic.c_str(), kQos);
+    }
   }
 
   bool Publish(const std::string& topic, std::string_view payload, bool retain) override {
-    if (state_ == BrokerState::kClosed || state_ == BrokerState::kRefused) return false;
+    if (book_.Over()) return false;
     if (mosquitto_pub_topic_check(topic.c_str()) != MOSQ_ERR_SUCCESS) return false;
     if (payload.size() > kMaxPayload) return false;
-    if (state_ != BrokerState::kConnected) {
-      waiting_.push_back({topic, std::string(payload), retain});
+    if (!book_.Connected()) {
+      book_.Hold(topic, payload, retain);
       return true;
     }
     return Send(topic, payload, retain);
@@ -81,7 +79,7 @@ class MosquittoConnection final : public BrokerConnection {
   }
 
   std::int64_t DeadlineMs() const override {
-    if (state_ == BrokerState::kClosed || state_ == BrokerState::kRefused) return -1;
+    if (book_.Over()) return -1;
     if (retry_at_ms_ >= 0) return retry_at_ms_;
     std::int64_t deadline = now_ms_ + kQuietServiceMs;
     if (attempt_deadline_ms_ >= 0) deadline = std::min(deadline, attempt_deadline_ms_);
@@ -90,7 +88,7 @@ class MosquittoConnection final : public BrokerConnection {
 
   void Service(std::int64_t now_ms) override {
     now_ms_ = now_ms;
-    if (state_ == BrokerState::kClosed || state_ == BrokerState::kRefused) return;
+    if (book_.Over()) return;
     if (retry_at_ms_ >= 0) {
       if (now_ms_ < retry_at_ms_) return;
       Attempt();
@@ -115,10 +113,9 @@ class MosquittoConnection final : public BrokerConnection {
   }
 
   void Close() override {
-    if (state_ == BrokerState::kClosed) return;
-    const bool connected = state_ == BrokerState::kConnected;
-    state_ = BrokerState::kClosed;
-    reason_.clear();
+    if (book_.state() == BrokerState::kClosed) return;
+    const bool connected = book_.Connected();
+    book_.Closed();
     retry_at_ms_ = -1;
     if (connected && mosquitto_disconnect(client_) == MOSQ_ERR_SUCCESS) {
       // The DISCONNECT is a couple of bytes: the socket takes it at once.
@@ -128,9 +125,7 @@ class MosquittoConnection final : public BrokerConnection {
 
  private:
   // True while a socket of the current attempt or connection is to be serviced.
-  bool Active() const {
-    return retry_at_ms_ < 0 && state_ != BrokerState::kClosed && state_ != BrokerState::kRefused;
-  }
+  bool Active() const { return retry_at_ms_ < 0 && !book_.Over(); }
 
   bool Send(const std::string& topic, std::string_view payload, bool retain) {
     const int rc =
@@ -151,9 +146,7 @@ class MosquittoConnection final : public BrokerConnection {
 
   // A failed attempt or a lost connection: the next attempt after the backoff.
   void Failed(int rc) {
-    if (state_ == BrokerState::kClosed || state_ == BrokerState::kRefused || retry_at_ms_ >= 0) {
-      return;
-    }
+    if (book_.Over() || retry_at_ms_ >= 0) return;
     if (rc == MOSQ_ERR_TLS) {
       return Refuse(
           "the secure connection failed: the broker's certificate is not trusted, or it speaks "
@@ -168,21 +161,12 @@ class MosquittoConnection final : public BrokerConnection {
     } else {
       why = mosquitto_strerror(rc);
     }
-    if (ever_connected_) {
-      state_ = BrokerState::kRetrying;
-      reason_ = "the connection to the broker was lost (" + why + ")";
-    } else {
-      state_ = BrokerState::kUnreachable;
-      reason_ = "the broker cannot be reached (" + why + ")";
-    }
-    retry_at_ms_ = now_ms_ + RetryDelayMs(failures_);
+    retry_at_ms_ = now_ms_ + book_.Failed(why);
     attempt_deadline_ms_ = -1;
-    ++failures_;
   }
 
   void Refuse(std::string reason) {
-    state_ = BrokerState::kRefused;
-    reason_ = std::move(reason);
+    book_.Refused(std::move(reason));
     retry_at_ms_ = -1;
     attempt_deadline_ms_ = -1;
   }
@@ -201,31 +185,24 @@ class MosquittoConnection final : public BrokerConnection {
       c.Refuse(std::string("the broker refused the connection: ") + mosquitto_connack_string(rc));
       return;
     }
-    c.state_ = BrokerState::kConnected;
-    c.reason_.clear();
-    c.failures_ = 0;
-    ++c.connections_;
-    c.ever_connected_ = true;
     c.attempt_deadline_ms_ = -1;
-    c.answered_ = 0;
-    for (const std::string& topic : c.topics_) {
+    const std::vector<BrokerMessage> held = c.book_.MadeConnection();
+    for (const std::string& topic : c.book_.topics()) {
       mosquitto_subscribe(c.client_, nullptr, topic.c_str(), kQos);
     }
-    for (const BrokerMessage& m : std::exchange(c.waiting_, {})) {
-      c.Send(m.topic, m.payload, m.retained);
-    }
+    for (const BrokerMessage& m : held) c.Send(m.topic, m.payload, m.retained);
   }
 
   static void OnDisconnect(mosquitto* /*client*/, void* self, int rc) {
     MosquittoConnection& c = Of(self);
-    if (c.state_ == BrokerState::kClosed || c.state_ == BrokerState::kRefused) return;
+    if (c.book_.Over()) return;
     c.Failed(rc == 0 ? MOSQ_ERR_CONN_LOST : rc);
   }
 
   // A refused subscription is answered as well: the broker's rules are not the game's to test.
   static void OnSubscribe(mosquitto* /*client*/, void* self, int /*mid*/, int /*count*/,
                           const int* /*granted*/) {
-    ++Of(self).answered_;
+    Of(self).book_.SubscriptionAnswered();
   }
 
   static void OnMessage(mosquitto* /*client*/, void* self, const mosquitto_message* message) {
@@ -242,18 +219,11 @@ class MosquittoConnection final : public BrokerConnection {
   mosquitto* client_;
   BrokerAddress address_;
   int keep_alive_;
-  BrokerState state_ = BrokerState::kConnecting;
-  std::string reason_;
-  int failures_ = 0;
-  int connections_ = 0;
+  BrokerBookkeeping book_;
   bool started_ = false;
-  bool ever_connected_ = false;
   std::int64_t now_ms_ = 0;
   std::int64_t retry_at_ms_ = -1;
   std::int64_t attempt_deadline_ms_ = -1;
-  std::vector<std::string> topics_;
-  std::size_t answered_ = 0;            // subscriptions answered since the connection was made
-  std::vector<BrokerMessage> waiting_;  // published while not connected (`retained`: retain)
   std::vector<BrokerMessage> received_;
 };
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/broker_bookkeeping.h"
 #include "platform/mqtt_connection.h"
 
 // clang-format would take the JavaScript for C++ (and write !== as != =).
@@ -90,26 +91,21 @@ class WebBrokerConnection final : public BrokerConnection {
     Attempt();
   }
 
-  BrokerStatus Status() const override {
-    const bool subscribed = state_ == BrokerState::kConnected && answered_ == topics_.size();
-    return {state_, reason_, failures_, subscribed, connections_};
-  }
+  BrokerStatus Status() const override { return book_.Status(); }
 
   void Subscribe(const std::string& topic) override {
-    if (std::find(topics_.begin(), topics_.end(), topic) != topics_.end()) return;
-    topics_.push_back(topic);
-    if (state_ == BrokerState::kConnected) qv_broker_subscribe(handle_, topic.c_str());
+    if (book_.AddTopic(topic) && book_.Connected()) qv_broker_subscribe(handle_, topic.c_str());
   }
 
   bool Publish(const std::string& topic, std::string_view payload, bool retain) override {
-    if (state_ == BrokerState::kClosed || state_ == BrokerState::kRefused) return false;
+    if (book_.Over()) return false;
     // The game's messages are ASCII, which the page hands on as it is.
     if (topic.empty() || topic.find_first_of("+#") != std::string::npos ||
         std::any_of(payload.begin(), payload.end(), [](char c) { return (c & 0x80) != 0; })) {
       return false;
     }
-    if (state_ != BrokerState::kConnected) {
-      waiting_.push_back({topic, std::string(payload), retain});
+    if (!book_.Connected()) {
+      book_.Hold(topic, payload, retain);
       return true;
     }
     Send(topic, payload, retain);
@@ -125,7 +121,7 @@ class WebBrokerConnection final : public BrokerConnection {
 
   void Service(std::int64_t now_ms) override {
     now_ms_ = now_ms;
-    if (state_ == BrokerState::kClosed || state_ == BrokerState::kRefused) return;
+    if (book_.Over()) return;
     int retained = 0;
     while (int kind = qv_broker_event_kind(handle_, &retained)) {
       switch (kind) {
@@ -133,15 +129,14 @@ class WebBrokerConnection final : public BrokerConnection {
           Connected();
           break;
         case kRefused:
-          state_ = BrokerState::kRefused;
-          reason_ = "the broker refused the connection: " + TakeBytes(handle_, 0);
+          book_.Refused("the broker refused the connection: " + TakeBytes(handle_, 0));
           retry_at_ms_ = kUnused;
           break;
         case kLost:
           Failed(TakeBytes(handle_, 0));
           break;
         case kSubscribed:
-          ++answered_;
+          book_.SubscriptionAnswered();
           break;
         case kMessage:
           received_.push_back({TakeBytes(handle_, 0), TakeBytes(handle_, 1), retained != 0});
@@ -150,16 +145,15 @@ class WebBrokerConnection final : public BrokerConnection {
           break;
       }
       qv_broker_event_pop(handle_);
-      if (state_ == BrokerState::kRefused) return;
+      if (book_.Over()) return;
     }
     if (retry_at_ms_ >= 0 && now_ms_ >= retry_at_ms_) Attempt();
   }
 
   // The page sends the DISCONNECT, so that the broker does not send the last will.
   void Close() override {
-    if (state_ == BrokerState::kClosed) return;
-    state_ = BrokerState::kClosed;
-    reason_.clear();
+    if (book_.state() == BrokerState::kClosed) return;
+    book_.Closed();
     retry_at_ms_ = kUnused;
     qv_broker_close(handle_);
   }
@@ -176,41 +170,21 @@ class WebBrokerConnection final : public BrokerConnection {
   }
 
   void Connected() {
-    state_ = BrokerState::kConnected;
-    reason_.clear();
-    failures_ = 0;
-    ++connections_;
-    ever_connected_ = true;
-    answered_ = 0;
-    for (const std::string& topic : topics_) qv_broker_subscribe(handle_, topic.c_str());
-    for (const BrokerMessage& m : std::exchange(waiting_, {})) Send(m.topic, m.payload, m.retained);
+    const std::vector<BrokerMessage> held = book_.MadeConnection();
+    for (const std::string& topic : book_.topics()) qv_broker_subscribe(handle_, topic.c_str());
+    for (const BrokerMessage& m : held) Send(m.topic, m.payload, m.retained);
   }
 
   // A failed attempt or a lost connection: the next attempt after the backoff.
   void Failed(const std::string& why) {
     if (retry_at_ms_ >= 0) return;
-    if (ever_connected_) {
-      state_ = BrokerState::kRetrying;
-      reason_ = "the connection to the broker was lost (" + why + ")";
-    } else {
-      state_ = BrokerState::kUnreachable;
-      reason_ = "the broker cannot be reached (" + why + ")";
-    }
-    retry_at_ms_ = now_ms_ + RetryDelayMs(failures_);
-    ++failures_;
+    retry_at_ms_ = now_ms_ + book_.Failed(why);
   }
 
   int handle_;
-  BrokerState state_ = BrokerState::kConnecting;
-  std::string reason_;
-  int failures_ = 0;
-  int connections_ = 0;
-  bool ever_connected_ = false;
+  BrokerBookkeeping book_;
   std::int64_t now_ms_ = 0;
   std::int64_t retry_at_ms_ = kUnused;
-  std::vector<std::string> topics_;
-  std::size_t answered_ = 0;  // subscriptions answered since the connection was made
-  std::vector<BrokerMessage> waiting_;
   std::vector<BrokerMessage> received_;
 };
 
