@@ -227,6 +227,10 @@ async function runInPage(page, text, shots, touch = false, beforeLine = null) {
   }
 }
 
+// The program has shown its first picture.
+const started = (page) => page.waitForFunction(
+    () => window.Module && Module.qv.firstPictureMs() !== null);
+
 async function openGame(page, url, script) {
   const query = new URLSearchParams();
   for (const line of script.split('\n')) {
@@ -235,7 +239,7 @@ async function openGame(page, url, script) {
     if (verb === 'display') query.set('display', rest.join(' '));
   }
   await page.goto(url + '?' + query.toString());
-  await page.waitForFunction(() => window.Module && Module.qv.firstPictureMs() !== null);
+  await started(page);
 }
 
 // ---- a broker of the test's own ----
@@ -482,7 +486,7 @@ async function main() {
       await page.waitForFunction(() => ['MINE.QBS', 'QUORVINT.CLR', 'QUORVINT.TMP'].every(
           (name) => document.getElementById('file-list').textContent.includes(name)));
       await page.reload();
-      await page.waitForFunction(() => window.Module && Module.qv.firstPictureMs() !== null);
+      await started(page);
       await runInPage(page, again, dir);
       for (const name of ['MINE.QBS', 'QUORVINT.CLR', 'QUORVINT.TMP']) {
         const bytes = await page.evaluate((n) => Array.from(FS.readFile('/quorvinta/' + n)), name);
@@ -765,20 +769,38 @@ async function main() {
         assert.ok((await pageFile(page, name)).equals(want), `${name} is the local game's`);
       }
     };
-    await check('the page joins the desktop\'s game by its link, and plays it to the end through ' +
-                'a broker restarted midway', async () => {
-      const broker = new Broker('broker-desktop');
+    // A mosquitto of the case's own and the game of `type`, whose local game (on one mouse) is
+    // under way already.
+    const remoteGame = async (name, type) => {
+      const broker = new Broker('broker-' + name);
       brokers.push(broker);
       await broker.start();
-      const dir = path.join(work, 'remote-desktop');
-      const game = planRemoteGame('standard', dir, broker);
+      const dir = path.join(work, 'remote-' + name);
+      const game = planRemoteGame(type, dir, broker);
       const local = path.join(dir, 'local');
-      const played = startHeadless(game.local, local, game.files);
+      return { broker, dir, game, local, played: startHeadless(game.local, local, game.files) };
+    };
+    // A hosting page's settings and start position go in as a player puts them in: uploaded.
+    const uploadFiles = async (page, dir) => {
+      const names = fs.readdirSync(dir);
+      await page.setInputFiles('#upload', names.map((n) => path.join(dir, n)));
+      await page.waitForFunction((want) => want.every((n) => document.getElementById('file-list')
+                                                              .textContent.includes(n)), names);
+    };
+    // The runner's side ended well, and its script never waited in vain for the page.
+    const desktopPlayed = async (run) => {
+      const desktop = await run;
+      assert.strictEqual(desktop.code, 0, desktop.log);
+      assert.ok(!/await gave up/.test(desktop.log), 'the desktop never waited in vain');
+    };
+    await check('the page joins the desktop\'s game by its link, and plays it to the end through ' +
+                'a broker restarted midway', async () => {
+      const { broker, dir, game, local, played } = await remoteGame('desktop', 'standard');
       const hosted = startHeadless(game.host, path.join(dir, 'host'), game.files);
       const page = await newPage();
       await page.goto(url + remoteQuery(game.guest, { join: 'QV-7K2M-XR9P-4TQA',
                                                       broker: broker.ws }));
-      await page.waitForFunction(() => window.Module && Module.qv.firstPictureMs() !== null);
+      await started(page);
       // The broker goes away after the page's second move, and comes back.
       await runInPage(page, resolved(game.guest), null, false, async (line) => {
         if (line === 'dump turn3.txt') await broker.restart();
@@ -786,9 +808,7 @@ async function main() {
       assert.strictEqual((await played).code, 0);
       assert.ok(await page.evaluate(() => Module.qv.broker.connections()) >= 2,
                 'the page connected again after the restart');
-      const host = await hosted;
-      assert.strictEqual(host.code, 0, host.log);
-      assert.ok(!/await gave up/.test(host.log), 'the desktop never waited in vain');
+      await desktopPlayed(hosted);
       await sameFiles(page, local);
       assert.ok(fs.readFileSync(path.join(dir, 'host', 'QUORVINT.GAM'))
                     .equals(fs.readFileSync(path.join(local, 'QUORVINT.GAM'))));
@@ -797,22 +817,12 @@ async function main() {
 
     await check('two pages play a remote game: the one that hosts shows the link, the other opens ' +
                 'it', async () => {
-      const broker = new Broker('broker-pages');
-      brokers.push(broker);
-      await broker.start();
-      const dir = path.join(work, 'remote-pages');
-      const game = planRemoteGame('multi', dir, broker);
-      const local = path.join(dir, 'local');
-      const played = startHeadless(game.local, local, game.files);
-      // The host's settings and start position go in as a player puts them in: uploaded.
+      const { broker, game, local, played } = await remoteGame('pages', 'multi');
       const host = await newPage();
       await openGame(host, url, 'args x\n');
-      const names = fs.readdirSync(game.files);
-      await host.setInputFiles('#upload', names.map((n) => path.join(game.files, n)));
-      await host.waitForFunction((want) => want.every((n) => document.getElementById('file-list')
-                                                              .textContent.includes(n)), names);
+      await uploadFiles(host, game.files);
       await host.goto(url + remoteQuery(game.host, { broker: broker.ws }));
-      await host.waitForFunction(() => window.Module && Module.qv.firstPictureMs() !== null);
+      await started(host);
       const hosting = runInPage(host, resolved(game.host), null);
       const link = await (await host.waitForSelector('#join-link', { timeout: 30000 }))
                              .getAttribute('href');
@@ -827,7 +837,7 @@ async function main() {
       assert.ok(waiting < 0.2, `the waiting page takes ${percent(waiting)}`);
       const guest = await newPage();
       await guest.goto(link + '&args=x');
-      await guest.waitForFunction(() => window.Module && Module.qv.firstPictureMs() !== null);
+      await started(guest);
       await Promise.all([hosting, runInPage(guest, resolved(game.guest), null)]);
       assert.strictEqual((await played).code, 0);
       // Once the other side is in, the link is gone.
@@ -843,13 +853,7 @@ async function main() {
     for (const [side, type] of [['guest', 'three'], ['host', 'standard']]) {
       await check(`a page reloaded in the middle of a remote game, as the ${side}, comes back to ` +
                   'it at its turn', async () => {
-        const broker = new Broker('broker-reload-' + side);
-        brokers.push(broker);
-        await broker.start();
-        const dir = path.join(work, 'remote-reload-' + side);
-        const game = planRemoteGame(type, dir, broker);
-        const local = path.join(dir, 'local');
-        const played = startHeadless(game.local, local, game.files);
+        const { broker, dir, game, local, played } = await remoteGame('reload-' + side, type);
         const otherDir = path.join(dir, 'desktop');
         const guest = side === 'guest';
         const page = await newPage();
@@ -858,16 +862,13 @@ async function main() {
           other = startHeadless(game.host, otherDir, game.files);
         } else {
           await openGame(page, url, 'args x\n');
-          const names = fs.readdirSync(game.files);
-          await page.setInputFiles('#upload', names.map((n) => path.join(game.files, n)));
-          await page.waitForFunction((want) => want.every((n) => document.getElementById(
-              'file-list').textContent.includes(n)), names);
+          await uploadFiles(page, game.files);
         }
         const script = guest ? game.guest : game.host;
         await page.goto(url + remoteQuery(script, guest ? { join: 'QV-7K2M-XR9P-4TQA',
                                                             broker: broker.ws }
                                                           : { broker: broker.ws }));
-        await page.waitForFunction(() => window.Module && Module.qv.firstPictureMs() !== null);
+        await started(page);
         const [mine, theirs] = guest ? [1, 2] : [2, 3];
         const cut = script.indexOf(`dump turn${mine}.txt\n`);
         const firstPart = runInPage(page, resolved(script.slice(0, cut)), null);
@@ -890,12 +891,10 @@ async function main() {
         await page.waitForFunction(() => document.getElementById('file-list').textContent
                                              .includes('QUORVINT.RMT'));
         await page.reload();
-        await page.waitForFunction(() => window.Module && Module.qv.firstPictureMs() !== null);
+        await started(page);
         await runInPage(page, resolved(guest ? game.guestFrom3 : game.hostFrom4), null);
         assert.strictEqual((await played).code, 0);
-        const desktop = await other;
-        assert.strictEqual(desktop.code, 0, desktop.log);
-        assert.ok(!/await gave up/.test(desktop.log), 'the desktop never waited in vain');
+        await desktopPlayed(other);
         await sameFiles(page, local);
         await page.context().close();
       });
@@ -910,7 +909,7 @@ async function main() {
       const page = await newPage();
       await page.goto(url + remoteQuery(script, { join: 'QV-7K2M-XR9P-4TQA',
                                                   broker: `ws://127.0.0.1:${port}` }));
-      await page.waitForFunction(() => window.Module && Module.qv.firstPictureMs() !== null);
+      await started(page);
       await runInPage(page, script, dir);
       assert.strictEqual(await page.evaluate(() => Module.qv.broker.connections()), 0);
       await page.context().close();
